@@ -1,0 +1,123 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "items/layout_v14.hpp"
+#include "test_support.hpp"
+
+namespace todo {
+namespace {
+
+using test::convert_in_memory;
+using test::same_bytes;
+using namespace std::string_literals;
+
+// A record of six lines whose item line is easy to predict, for cases that
+// look at one field only.
+std::string record(const std::string& first, const std::string& unit, const std::string& sixth)
+{
+    return first + "\nt1\nt2\nt3\n" + unit + "\n" + sixth + "\n";
+}
+
+struct conversion_case {
+    const char* name;
+    std::string old_data;
+    std::string new_data;
+};
+
+const std::vector<conversion_case> conversion_cases = {
+    {"empty file gives only the empty line", "", "\r\n"},
+    {"file without separator gives only category lines", "0 Home\r\n1 Work", "a:Home\r\nb:Work\r\n\r\n"},
+    {"category digits 0 and 9 give a and j", "0=Zero\r\n9=Nine\r\n~\r\n", "a:Zero\r\nj:Nine\r\n\r\n"},
+    {"separator character of a category line is ignored", "5xName with, comma\n~\n", "f:Name with, comma\r\n\r\n"},
+    {"empty category line gives 1:", "\n~\n", "1:\r\n\r\n"},
+    {"one-character category line has an empty name", "4\n~\n", "e:\r\n\r\n"},
+    {"category byte plus 49 wraps to a line feed", "\xd9x\n~\n", "\r\n:\r\n\r\n"},
+    {"the example item line",
+     "~\r\n3 B\r\nt1\r\nt2\r\nt3\r\n1 7\r\nab \r\nbuy milk\r\n~~\r\n~\r\n",
+     "\r\nd,2,0,t1,t2,t3,7,1,0,buy milk\t~\t\r\n"},
+    {"record of exactly six lines ends after the mark", "~\n" + record("0 A", "0 1", "") + "~\n",
+     "\r\na,1,0,t1,t2,t3,1,0,0,\r\n"},
+    {"rank Z gives 26", "~\n" + record("9 Z", "5 3", "") + "~\n", "\r\nj,26,0,t1,t2,t3,3,5,0,\r\n"},
+    {"rank @ gives 0", "~\n" + record("1 @", "1 1", "") + "~\n", "\r\nb,0,0,t1,t2,t3,1,1,0,\r\n"},
+    {"one-character first line gives rank -64", "~\n" + record("3", "1 1", "") + "~\n",
+     "\r\nd,-64,0,t1,t2,t3,1,1,0,\r\n"},
+    {"empty first line", "~\n" + record("", "1 1", "") + "~\n", "\r\n1,-64,0,t1,t2,t3,1,1,0,\r\n"},
+    {"unit line 3 12", "~\n" + record("0 A", "3 12", "") + "~\n", "\r\na,1,0,t1,t2,t3,12,3,0,\r\n"},
+    {"negative count", "~\n" + record("0 A", "2  -5", "") + "~\n", "\r\na,1,0,t1,t2,t3,-5,2,0,\r\n"},
+    {"count stops at a non-digit", "~\n" + record("0 A", "1 7x", "") + "~\n", "\r\na,1,0,t1,t2,t3,7,1,0,\r\n"},
+    {"no count gives 0", "~\n" + record("0 A", "1 ", "") + "~\n", "\r\na,1,0,t1,t2,t3,0,1,0,\r\n"},
+    {"one-character unit line", "~\n" + record("0 A", "4", "") + "~\n", "\r\na,1,0,t1,t2,t3,0,4,0,\r\n"},
+    {"count keeps its low 16 bits", "~\n" + record("0 A", "1 70000", "") + "~\n",
+     "\r\na,1,0,t1,t2,t3,4464,1,0,\r\n"},
+    {"dash at position 2 sets the flag", "~\n" + record("0 A", "1 1", "ab-") + "~\n",
+     "\r\na,1,1,t1,t2,t3,1,1,0,\r\n"},
+    {"plus at position 2 leaves it clear", "~\n" + record("0 A", "1 1", "ab+") + "~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0,\r\n"},
+    {"short sixth line leaves it clear", "~\n" + record("0 A", "1 1", "a-") + "~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0,\r\n"},
+    {"high bytes count as signed", "~\n\xb0 \xc1\nt1\nt2\nt3\n\x80 1\n\n~\n",
+     "\r\n\xe1,-127,0,t1,t2,t3,1,-176,0,\r\n"},
+    {"tilde escapes in notes", "~\n" + record("0 A", "1 1", "") + "~~\nx~,y\nend~\na~b\n~~~~~\n~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0,~\tx,y\tend\tab\t~~\t\r\n"},
+    {"empty note lines give one TAB each", "~\n" + record("0 A", "1 1", "") + "\n\n~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0,\t\t\r\n"},
+    {"texts are copied without unescaping", "~\n0 A\n~~\na~b\nx~\n1 1\n\n~\n",
+     "\r\na,1,0,~~,a~b,x~,1,1,0,\r\n"},
+    {"texts longer than eleven characters are kept whole",
+     "~\n0 A\nabcdefghijklmnopqrstuvwxyz\n" + std::string(300, 't') + "\nt3\n1 1\n\n~\n",
+     "\r\na,1,0,abcdefghijklmnopqrstuvwxyz," + std::string(300, 't') + ",t3,1,1,0,\r\n"},
+    {"long note stays one note", "~\n" + record("0 A", "1 1", "") + std::string(10000, 'n') + "\nlast\n~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0," + std::string(10000, 'n') + "\tlast\t\r\n"},
+    {"separator after separator gives an empty line", "~\n~\n~\n", "\r\n\r\n\r\n"},
+    {"short record gives an empty line", "~\n0 A\nt1\nt2\nt3\n1 1\n~\n" + record("1 B", "1 1", "") + "~\n",
+     "\r\n\r\nb,2,0,t1,t2,t3,1,1,0,\r\n"},
+    {"separator early in a record ends it", "~\n0 A\n~\n", "\r\n\r\n"},
+    {"last record without separator has no line end", "~\n" + record("0 A", "1 1", "") + "note",
+     "\r\na,1,0,t1,t2,t3,1,1,0,note\t"},
+    {"unfinished last record writes nothing", "~\n0 A\nt1\n", "\r\n"},
+    {"CRs inside lines are dropped", "0\r Ho\rme\r\n~\r\n", "a:Home\r\n\r\n"},
+    {"0x1A ends the old file", "0 Home\r\n\x1a" "1 Work\r\n", "a:Home\r\n\r\n"},
+    {"NUL is kept in texts and notes", "~\n0 A\nt\0x\nt2\nt3\n1 1\n\n\0~\0\n~\n"s,
+     "\r\na,1,0,t\0x,t2,t3,1,1,0,\0\0\t\r\n"s},
+    {"tilde followed by NUL is not a separator", "~\0\n~\n"s, "\xaf:\r\n\r\n"},
+    {"a space after the tilde is not a separator", "~ \n~\n", "\xaf:\r\n\r\n"},
+};
+
+class Conversion : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(Conversion, WritesTheExpectedNewFile)
+{
+    for (const auto& row : conversion_cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(same_bytes(row.new_data, convert_in_memory(row.old_data, GetParam())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, Conversion, ::testing::Values(1, 3, 64 * 1024));
+
+TEST(Conversion, KeepsEveryNoteOfAVeryLongRecord)
+{
+    const int notes = 70000;
+    std::string old_data = "~\n" + record("0 A", "1 1", "");
+    std::string expected = "\r\na,1,0,t1,t2,t3,1,1,0,";
+    for (int i = 0; i < notes; ++i) {
+        old_data += "n\n";
+        expected += "n\t";
+    }
+    old_data += "~\n" + record("1 B", "2 2", "") + "~\n";
+    expected += "\r\nb,2,0,t1,t2,t3,2,2,0,\r\n";
+    EXPECT_TRUE(same_bytes(expected, convert_in_memory(old_data)));
+}
+
+TEST(RecordSeparator, IsExactlyOneTilde)
+{
+    EXPECT_TRUE(is_record_separator("~"));
+    EXPECT_FALSE(is_record_separator("~~"));
+    EXPECT_FALSE(is_record_separator(""));
+    EXPECT_FALSE(is_record_separator("~ "));
+}
+
+} // namespace
+} // namespace todo

@@ -1,0 +1,52 @@
+#pragma once
+// Helpers shared by the tests: byte comparison with hex dumps, scratch
+// folders, running the built programs, and in-memory conversion.
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace todo::test {
+
+// Passes when both byte strings are equal; otherwise shows both in hex.
+::testing::AssertionResult same_bytes(std::string_view expected, std::string_view actual);
+
+// A fresh folder below the system's temporary folder, removed afterwards.
+class scratch_dir {
+public:
+    scratch_dir();
+    ~scratch_dir();
+    scratch_dir(const scratch_dir&) = delete;
+    scratch_dir& operator=(const scratch_dir&) = delete;
+
+    std::filesystem::path path(std::string_view name) const { return root_ / name; }
+    std::string write(std::string_view name, std::string_view bytes) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+std::string read_file(const std::filesystem::path& file);
+void write_file(const std::filesystem::path& file, std::string_view bytes);
+
+struct run_result {
+    int status = -1; // exit status, or -1 when the program did not exit normally
+    std::string out;
+    std::string err;
+};
+
+// Runs `program` with `args`, standard input from /dev/null, standard
+// output to `stdout_file` (a scratch file when empty) and standard error
+// captured.  With `no_argv0`, the program gets an empty argument vector.
+run_result run_program(const std::string& program, std::vector<std::string> args,
+                       const std::string& stdout_file = {}, bool no_argv0 = false);
+
+// The 1.5 file that the converter writes for `old_data`, read in blocks of
+// `block_size` bytes.
+std::string convert_in_memory(std::string_view old_data, std::size_t block_size = 128 * 1024);
+
+} // namespace todo::test
