@@ -1,0 +1,72 @@
+// csvlist: prints a 1.5 CSV item file in expanded form.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "common/dos_text.hpp"
+#include "common/files.hpp"
+#include "items/listing.hpp"
+
+namespace {
+
+constexpr std::string_view default_program_name = "csvlist";
+
+std::string usage_message(std::string_view program)
+{
+    return "usage: " + std::string(program) + " <csv file>\n";
+}
+std::string cannot_open(std::string_view name)
+{
+    return "cannot open " + std::string(name) + "\n";
+}
+std::string cannot_read(std::string_view name)
+{
+    return "cannot read " + std::string(name) + "\n";
+}
+constexpr std::string_view cannot_write_output = "cannot write standard output\n";
+
+// Linux hands a program started with no arguments at all an empty argument
+// 0, so an empty name counts as none.
+std::string_view program_name(int argc, char* argv[])
+{
+    if (argc > 0 && argv[0][0] != '\0')
+        return argv[0];
+    return default_program_name;
+}
+
+[[noreturn]] void fail(std::string_view message)
+{
+    todo::write_dos_text(stderr, message);
+    std::exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2)
+        fail(usage_message(program_name(argc, argv)));
+    const char* name = argv[1];
+    todo::file_handle file(std::fopen(name, "rb"));
+    if (!file)
+        fail(cannot_open(name));
+
+    todo::text_writer out(stdout);
+    out.put('\n');
+    todo::text_reader in(file.get());
+    std::string_view line;
+    for (std::uint64_t line_number = 0; !out.failed() && in.read_line(line); ++line_number)
+        todo::list_line(line_number, line, out);
+    file.reset();
+
+    const bool flushed = out.flush();
+    const bool written = todo::close_output(stdout) && flushed;
+    if (in.failed())
+        todo::write_dos_text(stderr, cannot_read(name));
+    if (!written)
+        todo::write_dos_text(stderr, cannot_write_output);
+    return in.failed() || !written ? EXIT_FAILURE : EXIT_SUCCESS;
+}
