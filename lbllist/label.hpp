@@ -1,0 +1,21 @@
+#pragma once
+// The label of a file: the text in the 33-byte field at byte offset 120,
+// up to the first NUL, or all 33 bytes where the field holds none.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace todo {
+
+inline constexpr long label_offset = 120;
+inline constexpr std::size_t label_size = 33;
+
+// The label held in the bytes read from the field (at most label_size).
+std::string_view label_in_field(std::string_view field);
+
+// Sets `label` to the label of the named file, read without translation;
+// empty when the file cannot be opened or read or ends before the field.
+void read_label(const char* file_name, std::string& label);
+
+} // namespace todo

@@ -1,0 +1,124 @@
+// Runs the built lbllist on files made here and compares standard output,
+// standard error and the exit status byte for byte.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "lbllist/label.hpp"
+#include "test_support.hpp"
+
+namespace todo {
+namespace {
+
+using test::run_program;
+using test::same_bytes;
+using test::scratch_dir;
+using namespace std::string_literals;
+
+const std::string lbllist = LBLLIST_PATH;
+
+// 120 bytes before the field, with CRs, line feeds and 0x1A among them, so
+// that any text translation on reading would move the field.
+std::string with_field(const std::string& field)
+{
+    std::string head;
+    while (head.size() < 120)
+        head += "ab\r\n\x1a\r";
+    head.resize(120);
+    return head + field;
+}
+
+struct label_case {
+    const char* name;
+    std::string file;
+    std::string label;
+};
+
+TEST(Lbllist, PrintsTheNameAndLabelOfEachFile)
+{
+    const std::string all_33 = "abcdefghijklmnopqrstuvwxyz0123456";
+    const std::vector<label_case> cases = {
+        {"empty file", "", ""},
+        {"file of 120 bytes", with_field(""), ""},
+        {"file of 121 bytes", with_field("x"), "x"},
+        {"file of 130 bytes without NUL", with_field("abcdefghij"), "abcdefghij"},
+        {"label ended by NUL", with_field("label\0rest of the field"s), "label"},
+        {"field without NUL gives all 33 bytes", with_field(all_33 + "after the field"), all_33},
+        {"field beginning with NUL", with_field("\0abc"s + std::string(40, 'z')), ""},
+        {"line feed printed as CR LF", with_field("one\ntwo\0"s), "one\r\ntwo"},
+        {"CR and 0x1A printed unchanged", with_field("a\rb\x1a" "c\0"s), "a\rb\x1a" "c"},
+        {"high bytes printed unchanged", with_field("\xff\x80\0"s), "\xff\x80"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const auto file = dir.write("file", row.file);
+        const auto result = run_program(lbllist, {file});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(same_bytes(file + "\t" + row.label + "\r\n", result.out));
+        EXPECT_TRUE(same_bytes("", result.err));
+    }
+}
+
+TEST(Lbllist, PrintsNothingWithoutArguments)
+{
+    const auto result = run_program(lbllist, {});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(same_bytes("", result.out));
+    EXPECT_TRUE(same_bytes("", result.err));
+}
+
+TEST(Lbllist, ShowsAnEmptyLabelForFilesItCannotRead)
+{
+    const scratch_dir dir;
+    const auto missing = dir.path("missing").string();
+    const auto folder = dir.path("").string();
+    const auto result = run_program(lbllist, {missing, folder, "/dev/null"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(same_bytes(missing + "\t\r\n" + folder + "\t\r\n/dev/null\t\r\n", result.out));
+    EXPECT_TRUE(same_bytes("", result.err));
+}
+
+TEST(Lbllist, ListsSeveralFilesInOrderWithoutLeftovers)
+{
+    const scratch_dir dir;
+    const auto long_label = dir.write("long", with_field(std::string(33, 'L')));
+    const auto short_label = dir.write("short", with_field("abcdefghij"));
+    const auto empty_label = dir.write("empty", with_field("\0"s + std::string(32, 'E')));
+    const auto missing = dir.path("missing").string();
+    const auto result = run_program(lbllist, {long_label, short_label, long_label, empty_label, long_label, missing});
+    EXPECT_EQ(result.status, 0);
+    const std::string long_line = long_label + "\t" + std::string(33, 'L') + "\r\n";
+    EXPECT_TRUE(same_bytes(long_line + short_label + "\tabcdefghij\r\n" + long_line + empty_label + "\t\r\n" +
+                               long_line + missing + "\t\r\n",
+                           result.out));
+}
+
+TEST(Lbllist, PrintsALineFeedInANameAsCrLf)
+{
+    const scratch_dir dir;
+    const auto file = dir.write("odd\nname", with_field("x"));
+    const auto result = run_program(lbllist, {file});
+    EXPECT_TRUE(same_bytes(dir.path("odd").string() + "\r\nname\tx\r\n", result.out));
+}
+
+TEST(Lbllist, ReportsAWriteErrorOnStandardOutput)
+{
+    const scratch_dir dir;
+    const auto file = dir.write("file", with_field("label"));
+    const auto result = run_program(lbllist, {file, dir.path("missing").string()}, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(same_bytes("cannot write standard output\r\n", result.err));
+}
+
+TEST(LabelInField, EndsAtTheFirstNulOrAfterThirtyThreeBytes)
+{
+    EXPECT_EQ(label_in_field(""), "");
+    EXPECT_EQ(label_in_field("ab\0cd"s), "ab");
+    EXPECT_EQ(label_in_field(std::string(40, 'x')), std::string(33, 'x'));
+}
+
+} // namespace
+} // namespace todo
