@@ -1,0 +1,44 @@
+// Label reading from a real file against the bytes that were written.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "fuzz_support.hpp"
+#include "lbllist/label.hpp"
+
+using namespace todo;
+using namespace todo::fuzz;
+
+namespace {
+
+const std::string& scratch_file()
+{
+    static const std::string name = (std::filesystem::temp_directory_path() /
+                                     ("fuzz-label-" + std::to_string(::getpid()))).string();
+    return name;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    const std::string_view data = as_text(bytes, size);
+    {
+        std::ofstream file(scratch_file(), std::ios::binary | std::ios::trunc);
+        file.write(data.data(), static_cast<std::streamsize>(data.size()));
+        require(static_cast<bool>(file), "the scratch file is written");
+    }
+    std::string expected;
+    if (data.size() > static_cast<std::size_t>(label_offset)) {
+        expected = std::string(data.substr(static_cast<std::size_t>(label_offset), label_size));
+        expected = expected.substr(0, expected.find('\0'));
+    }
+    std::string label = "left over from before";
+    read_label(scratch_file().c_str(), label);
+    require(label == expected, "the label is the field up to its first NUL");
+    require(label_in_field(data) == data.substr(0, std::min(data.find('\0'), label_size)), "label of a field");
+    std::filesystem::remove(scratch_file());
+    return 0;
+}

@@ -1,0 +1,61 @@
+// The expansion of 1.5 lines: never a read out of bounds, the same listing
+// at every block size, well-formed output, and lines without the fixed
+// fields passed through unchanged.
+
+#include <algorithm>
+
+#include "fuzz_support.hpp"
+#include "items/listing.hpp"
+
+using namespace todo;
+using namespace todo::fuzz;
+
+namespace {
+
+std::string list(std::string_view data, std::size_t block_size, std::uint64_t first_number)
+{
+    std::string listing;
+    text_reader in(data, block_size);
+    text_writer out(listing, block_size);
+    std::string_view line;
+    for (std::uint64_t number = first_number; in.read_line(line); ++number)
+        list_line(number, line, out);
+    require(out.flush(), "writing to memory never fails");
+    return listing;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
+{
+    const std::string_view data = as_text(bytes, size);
+    const std::string from_start = list(data, block_sizes[2], 0);
+    const std::string items = list(data, block_sizes[2], category_line_count + 1);
+    for (const std::size_t block : {block_sizes[0], block_sizes[1]}) {
+        require(list(data, block, 0) == from_start, "the listing is the same at every block size");
+        require(list(data, block, category_line_count + 1) == items, "item listing same at every block size");
+    }
+    require(line_feeds_follow_crs(from_start) && line_feeds_follow_crs(items), "every LF listed follows a CR");
+
+    for (const auto& line : model_lines(data)) {
+        std::string listed;
+        text_writer out(listed, 16);
+        put_expanded_item(out, line);
+        out.flush();
+        if (std::count(line.begin(), line.end(), ',') < 9) {
+            require(listed == model_dos_encoding(line), "a line without the fixed fields is printed unchanged");
+        } else {
+            const std::string notes = line.substr([&] {
+                std::size_t pos = 0;
+                for (int comma = 0; comma < 9; ++comma)
+                    pos = line.find(',', pos) + 1;
+                return pos;
+            }());
+            const std::string encoded_notes = model_dos_encoding(notes);
+            require(listed.size() >= encoded_notes.size() &&
+                        listed.compare(listed.size() - encoded_notes.size(), encoded_notes.size(), encoded_notes) == 0,
+                    "the notes part is printed unchanged at the end");
+        }
+    }
+    return 0;
+}
