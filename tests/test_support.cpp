@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -14,6 +15,7 @@
 
 #include "common/dos_text.hpp"
 #include "items/conversion.hpp"
+#include "items/listing.hpp"
 
 extern char** environ;
 
@@ -137,6 +139,19 @@ std::string convert_in_memory(std::string_view old_data, std::size_t block_size)
     finish_conversion(state, out);
     out.flush();
     return written;
+}
+
+std::string list_in_memory(std::string_view csv_data)
+{
+    std::string listing;
+    text_reader in(csv_data);
+    text_writer out(listing);
+    out.put('\n');
+    std::string_view line;
+    for (std::uint64_t number = 0; in.read_line(line); ++number)
+        list_line(number, line, out);
+    out.flush();
+    return listing;
 }
 
 } // namespace todo::test

@@ -49,4 +49,7 @@ run_result run_program(const std::string& program, std::vector<std::string> args
 // `block_size` bytes.
 std::string convert_in_memory(std::string_view old_data, std::size_t block_size = 128 * 1024);
 
+// What csvlist prints for a 1.5 file holding `csv_data`.
+std::string list_in_memory(std::string_view csv_data);
+
 } // namespace todo::test

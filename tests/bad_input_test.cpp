@@ -1,0 +1,185 @@
+// Every tool on the inputs users really have: missing files, folders,
+// /dev/null, empty files, 0x1A in the middle, no line end at all, very long
+// lines and random bytes, with the output going to a file or to /dev/full.
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/dos_text.hpp"
+#include "lbllist/label.hpp"
+#include "test_support.hpp"
+
+namespace todo {
+namespace {
+
+using test::read_file;
+using test::run_program;
+using test::same_bytes;
+using test::scratch_dir;
+
+enum class input_kind { missing, folder, dev_null, file };
+
+struct bad_input {
+    const char* name;
+    input_kind kind;
+    std::string data; // for input_kind::file
+};
+
+std::string random_bytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& byte : bytes)
+        byte = static_cast<char>(random() & 0xff);
+    return bytes;
+}
+
+std::string long_lines_file()
+{
+    const std::string long_line(10000, 'L');
+    std::string data;
+    for (int i = 0; i < 3; ++i)
+        data += std::to_string(i) + " " + long_line + "\r\n";
+    data += "~\r\n1 B\r\n" + long_line + "\r\n" + long_line + "\r\nt3\r\n1 5\r\nab-\r\n";
+    data += long_line + "~~\r\n" + long_line + "\r\n~\r\n";
+    return data;
+}
+
+const std::vector<bad_input> bad_inputs = {
+    {"missing file", input_kind::missing, ""},
+    {"folder", input_kind::folder, ""},
+    {"/dev/null", input_kind::dev_null, ""},
+    {"empty file", input_kind::file, ""},
+    {"0x1A in the middle", input_kind::file, "0 Home\r\n~\r\n0 A\r\nt1\r\n\x1at2\r\nt3\r\n1 1\r\n\r\n~\r\n"},
+    {"no line end at all", input_kind::file, "0 Home ~ 0 A t1 t2 t3 1 1 a,b,c,d,e,f,g,h,i,j"},
+    {"10,000-character lines", input_kind::file, long_lines_file()},
+    {"random bytes", input_kind::file, random_bytes(200000, 1)},
+    {"random bytes with many line feeds", input_kind::file, [] {
+         std::string bytes = random_bytes(200000, 2);
+         for (std::size_t i = 0; i < bytes.size(); i += 7)
+             bytes[i] = i % 3 == 0 ? '\n' : (i % 3 == 1 ? ',' : '~');
+         return bytes;
+     }()},
+};
+
+// Makes the input that a row names and returns its name.
+std::string make_input(const scratch_dir& dir, const bad_input& input)
+{
+    switch (input.kind) {
+    case input_kind::missing:
+        return dir.path("missing").string();
+    case input_kind::folder:
+        return dir.path("").string();
+    case input_kind::dev_null:
+        return "/dev/null";
+    case input_kind::file:
+        return dir.write("input", input.data);
+    }
+    return {};
+}
+
+TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
+{
+    for (const auto& input : bad_inputs) {
+        for (const bool to_full_disk : {false, true}) {
+            SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
+            const scratch_dir dir;
+            const auto old_name = make_input(dir, input);
+            const auto new_name = to_full_disk ? std::string("/dev/full") : dir.path("new.csv").string();
+            const auto result = run_program(VASKEL_PATH, {old_name, new_name});
+            EXPECT_TRUE(same_bytes("", result.out));
+            if (input.kind == input_kind::missing) {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_TRUE(same_bytes("Can't open oldfile", result.err));
+                EXPECT_TRUE(to_full_disk || !std::filesystem::exists(new_name));
+            } else if (input.kind == input_kind::folder) {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_TRUE(same_bytes("Can't read oldfile", result.err));
+                EXPECT_TRUE(to_full_disk || read_file(new_name).empty());
+            } else if (to_full_disk) {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_TRUE(same_bytes("Can't write newfile", result.err));
+            } else {
+                EXPECT_EQ(result.status, 0);
+                EXPECT_TRUE(same_bytes("", result.err));
+                EXPECT_TRUE(same_bytes(test::convert_in_memory(input.data), read_file(new_name)));
+            }
+        }
+    }
+}
+
+TEST(BadInput, VaskelNeverWritesOverItsInput)
+{
+    for (const auto& input : bad_inputs) {
+        if (input.kind != input_kind::file)
+            continue;
+        SCOPED_TRACE(input.name);
+        const scratch_dir dir;
+        const auto name = make_input(dir, input);
+        const auto result = run_program(VASKEL_PATH, {name, name});
+        EXPECT_EQ(result.status, 1);
+        EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", result.err));
+        EXPECT_TRUE(same_bytes(input.data, read_file(name)));
+    }
+}
+
+TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
+{
+    for (const auto& input : bad_inputs) {
+        for (const bool to_full_disk : {false, true}) {
+            SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
+            const scratch_dir dir;
+            const auto name = make_input(dir, input);
+            const auto result = run_program(CSVLIST_PATH, {name}, to_full_disk ? "/dev/full" : "");
+            std::string expected_err;
+            std::string expected_out;
+            if (input.kind == input_kind::missing) {
+                expected_err = "cannot open " + name + "\r\n";
+            } else if (input.kind == input_kind::folder) {
+                expected_err = "cannot read " + name + "\r\n";
+                expected_out = "\r\n";
+            } else {
+                expected_out = test::list_in_memory(input.data);
+            }
+            if (to_full_disk && input.kind != input_kind::missing)
+                expected_err += "cannot write standard output\r\n";
+            EXPECT_EQ(result.status, expected_err.empty() ? 0 : 1);
+            EXPECT_TRUE(same_bytes(expected_err, result.err));
+            if (!to_full_disk) {
+                EXPECT_TRUE(same_bytes(expected_out, result.out));
+            }
+        }
+    }
+}
+
+TEST(BadInput, LbllistShowsALabelForEveryInput)
+{
+    for (const auto& input : bad_inputs) {
+        for (const bool to_full_disk : {false, true}) {
+            SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
+            const scratch_dir dir;
+            const auto name = make_input(dir, input);
+            const auto result = run_program(LBLLIST_PATH, {name, name}, to_full_disk ? "/dev/full" : "");
+            if (to_full_disk) {
+                EXPECT_EQ(result.status, 1);
+                EXPECT_TRUE(same_bytes("cannot write standard output\r\n", result.err));
+                continue;
+            }
+            std::string label;
+            if (input.data.size() > static_cast<std::size_t>(label_offset))
+                label = std::string(label_in_field(std::string_view(input.data).substr(120)));
+            std::string line;
+            append_dos_text(line, name + "\t" + label + "\n");
+            EXPECT_EQ(result.status, 0);
+            EXPECT_TRUE(same_bytes("", result.err));
+            EXPECT_TRUE(same_bytes(line + line, result.out));
+        }
+    }
+}
+
+} // namespace
+} // namespace todo
