@@ -1,8 +1,8 @@
 #include "common/dos_text.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
+
+#include "common/byte_scan.hpp"
 
 namespace todo {
 namespace {
@@ -50,31 +50,33 @@ void append_dos_text(std::string& out, std::string_view text)
 // The reader does its own buffering, so the stream's buffer is switched off;
 // the reader must be made before anything else reads from the file.
 text_reader::text_reader(std::FILE* file, std::size_t block_size)
-    : file_(file), block_(std::max<std::size_t>(block_size, 1))
+    : file_(file), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
 {
     std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 text_reader::text_reader(std::string_view data, std::size_t block_size)
-    : memory_(data), block_(std::max<std::size_t>(block_size, 1))
+    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
 {
 }
 
 std::size_t text_reader::read_block()
 {
     if (file_ == nullptr) {
-        const std::size_t size = std::min(block_.size(), memory_.size());
+        const std::size_t size = std::min(block_size_, memory_.size());
         std::memcpy(block_.data(), memory_.data(), size);
         memory_.remove_prefix(size);
         return size;
     }
-    const std::size_t size = std::fread(block_.data(), 1, block_.size(), file_);
-    if (size < block_.size() && std::ferror(file_) != 0)
+    const std::size_t size = std::fread(block_.data(), 1, block_size_, file_);
+    if (size < block_size_ && std::ferror(file_) != 0)
         failed_ = true;
     return size;
 }
 
-// Brings in the next block, cut at the first 0x1A and without its CRs.
+// Brings in the next block, cut at the first 0x1A.  Its CRs are dropped,
+// except where every CR of the block stands right before a line feed (the
+// common CR LF file): read_line then drops each as it finds the line.
 // False when no more data comes.
 bool text_reader::fill()
 {
@@ -88,31 +90,36 @@ bool text_reader::fill()
         data_ended_ = true;
     }
     begin_ = 0;
-    end_ = drop_carriage_returns(block_.data(), size);
+    end_ = every_cr_before_lf(block_.data(), size) ? size : drop_carriage_returns(block_.data(), size);
+    chunk_ = 0;
+    lf_bits_ = line_feed_mask(block_.data()) & first_bits(end_);
     return end_ > 0 || !data_ended_;
 }
 
-bool text_reader::read_line(std::string_view& line)
+// The part of a line that lies in one block; where it ends the line, a CR
+// before its line feed is dropped.
+void text_reader::append_to_carry(const char* start, std::size_t length)
 {
-    carry_.clear();
+    carry_.append(start, length);
+    const std::size_t size = carry_.size();
+    if (size >= 2 && carry_[size - 1] == '\n' && carry_[size - 2] == carriage_return)
+        carry_.erase(size - 2, 1);
+}
+
+bool text_reader::read_line_across_blocks(std::string_view& line)
+{
     for (;;) {
-        const char* start = block_.data() + begin_;
-        const std::size_t available = end_ - begin_;
-        if (const auto* lf = static_cast<const char*>(std::memchr(start, '\n', available))) {
-            const auto length = static_cast<std::size_t>(lf - start) + 1;
-            begin_ += length;
-            if (carry_.empty()) {
-                line = std::string_view(start, length);
-            } else {
-                carry_.append(start, length);
-                line = carry_;
-            }
-            return true;
-        }
-        carry_.append(start, available);
+        append_to_carry(block_.data() + begin_, end_ - begin_);
         begin_ = end_;
         if (!fill())
             break;
+        std::size_t lf = 0;
+        if (next_line_feed(lf)) {
+            append_to_carry(block_.data(), lf + 1);
+            begin_ = lf + 1;
+            line = carry_;
+            return true;
+        }
     }
     if (failed_ || carry_.empty())
         return false;
@@ -121,36 +128,49 @@ bool text_reader::read_line(std::string_view& line)
 }
 
 text_writer::text_writer(std::FILE* file, std::size_t block_size)
-    : file_(file), block_size_(std::max<std::size_t>(block_size, 1))
+    : file_(file), buffer_(std::max<std::size_t>(block_size, 1))
 {
     std::setvbuf(file_, nullptr, _IONBF, 0);
-    buffer_.reserve(block_size_ * 2);
 }
 
 text_writer::text_writer(std::string& memory, std::size_t block_size)
-    : memory_(&memory), block_size_(std::max<std::size_t>(block_size, 1))
+    : memory_(&memory), buffer_(std::max<std::size_t>(block_size, 1))
 {
-    buffer_.reserve(block_size_ * 2);
 }
 
-void text_writer::put_number(int value)
+void text_writer::put(std::string_view text)
 {
-    char digits[16];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    buffer_.append(digits, result.ptr);
-    if (buffer_.size() >= block_size_)
-        flush();
+    while (!text.empty()) {
+        const auto* lf = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+        if (lf == nullptr) {
+            put_plain(text);
+            return;
+        }
+        const auto before = static_cast<std::size_t>(lf - text.data());
+        put_plain(text.substr(0, before));
+        put_plain("\r\n");
+        text.remove_prefix(before + 1);
+    }
+}
+
+// Writes out what is buffered; a piece larger than the whole buffer grows
+// it, so memory follows the longest line, never the file.
+void text_writer::make_room(std::size_t size)
+{
+    flush();
+    if (buffer_.size() < size)
+        buffer_.resize(size);
 }
 
 bool text_writer::flush()
 {
-    if (!failed_ && !buffer_.empty()) {
+    if (!failed_ && used_ > 0) {
         if (memory_ != nullptr)
-            memory_->append(buffer_);
-        else if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+            memory_->append(buffer_.data(), used_);
+        else if (std::fwrite(buffer_.data(), 1, used_, file_) != used_)
             failed_ = true;
     }
-    buffer_.clear();
+    used_ = 0;
     return !failed_;
 }
 

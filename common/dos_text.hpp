@@ -1,16 +1,24 @@
 #pragma once
 // DOS text streams: reading drops every carriage return and stops at the
 // first 0x1A; writing turns every line feed into CR LF and adds nothing.
-// Both work on whole blocks and find the bytes they care about with memchr.
+// Both work on whole blocks and find the bytes they care about with memchr
+// and whole-block scans.
 
+#include <bit>
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/byte_scan.hpp"
+
 namespace todo {
 
+// About the size of the L2 cache; larger blocks measured slower.
 inline constexpr std::size_t default_block_size = 128 * 1024;
 
 // Appends `text` to `out` with each line feed written as CR LF.
@@ -26,18 +34,62 @@ public:
 
     // False at the end of the data or after a read error; a line cut short
     // by a read error is dropped.
-    bool read_line(std::string_view& line);
+    bool read_line(std::string_view& line)
+    {
+        carry_.clear();
+        std::size_t lf = 0;
+        if (!next_line_feed(lf))
+            return read_line_across_blocks(line);
+        char* start = block_.data() + begin_;
+        std::size_t length = lf + 1 - begin_;
+        begin_ = lf + 1;
+        // A block keeps its CRs only where each one stands right before a
+        // line feed; such a CR is dropped by moving the line feed onto it.
+        if (length > 1 && block_[lf - 1] == '\r') {
+            block_[lf - 1] = '\n';
+            --length;
+        }
+        line = std::string_view(start, length);
+        return true;
+    }
     bool failed() const { return failed_; }
 
 private:
+    static constexpr std::size_t chunk_size = 64;
+
+    static std::uint64_t first_bits(std::size_t count)
+    {
+        return count >= chunk_size ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+    }
+
+    // Finds the next line feed of the block from the line feed bits of
+    // 64-byte chunks, so that finding a line costs no call.
+    bool next_line_feed(std::size_t& lf)
+    {
+        while (lf_bits_ == 0) {
+            if (chunk_ + chunk_size >= end_)
+                return false;
+            chunk_ += chunk_size;
+            lf_bits_ = line_feed_mask(block_.data() + chunk_) & first_bits(end_ - chunk_);
+        }
+        lf = chunk_ + static_cast<std::size_t>(std::countr_zero(lf_bits_));
+        lf_bits_ &= lf_bits_ - 1;
+        return true;
+    }
+
+    bool read_line_across_blocks(std::string_view& line);
+    void append_to_carry(const char* start, std::size_t length);
     bool fill();
     std::size_t read_block();
 
     std::FILE* file_ = nullptr;
     std::string_view memory_;
-    std::vector<char> block_;
-    std::size_t begin_ = 0;
-    std::size_t end_ = 0;
+    std::size_t block_size_;
+    std::vector<char> block_; // block_size_ bytes and one chunk of padding for the scans
+    std::size_t begin_ = 0;   // where the next line starts
+    std::size_t end_ = 0;     // end of the data in the block
+    std::size_t chunk_ = 0;   // the chunk that lf_bits_ describes
+    std::uint64_t lf_bits_ = 0;
     std::string carry_;
     bool data_ended_ = false;
     bool failed_ = false;
@@ -53,32 +105,65 @@ public:
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
 
-    void put(std::string_view text)
-    {
-        append_dos_text(buffer_, text);
-        if (buffer_.size() >= block_size_)
-            flush();
-    }
+    // Any text, each line feed written as CR LF.
+    void put(std::string_view text);
     void put(char c)
     {
-        if (c == '\n')
-            buffer_.append("\r\n", 2);
-        else
-            buffer_.push_back(c);
-        if (buffer_.size() >= block_size_)
-            flush();
+        if (c == '\n') {
+            put_plain("\r\n");
+        } else {
+            *claim(1) = c;
+            ++used_;
+        }
     }
-    void put_number(int value);
+    // Text that holds no line feed, copied as it stands.
+    void put_plain(std::string_view text)
+    {
+        std::memcpy(claim(text.size()), text.data(), text.size());
+        used_ += text.size();
+    }
+    // A line as read: its only line feed, if any, is its last byte.
+    void put_line(std::string_view line)
+    {
+        if (!line.empty() && line.back() == '\n') {
+            line.remove_suffix(1);
+            char* out = claim(line.size() + 2);
+            std::memcpy(out, line.data(), line.size());
+            std::memcpy(out + line.size(), "\r\n", 2);
+            used_ += line.size() + 2;
+        } else {
+            put_plain(line);
+        }
+    }
+    void put_number(int value)
+    {
+        char* out = claim(max_number_length);
+        commit(std::to_chars(out, out + max_number_length, value).ptr);
+    }
+
+    // Room for `size` bytes that hold no line feed, to be written straight
+    // into the buffer and then handed back with commit().
+    char* claim(std::size_t size)
+    {
+        if (buffer_.size() - used_ < size)
+            make_room(size);
+        return buffer_.data() + used_;
+    }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
+    static constexpr std::size_t max_number_length = 11;
 
     // Hands the buffered text on; false once any write has failed.
     bool flush();
     bool failed() const { return failed_; }
 
 private:
+    void make_room(std::size_t size);
+
     std::FILE* file_ = nullptr;
     std::string* memory_ = nullptr;
-    std::string buffer_;
-    std::size_t block_size_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
     bool failed_ = false;
 };
 

@@ -45,13 +45,13 @@ void put_unescaped(text_writer& out, std::string_view note)
     while (!note.empty()) {
         const auto* tilde = static_cast<const char*>(std::memchr(note.data(), '~', note.size()));
         if (tilde == nullptr) {
-            out.put(note);
+            out.put_plain(note);
             return;
         }
         const auto before = static_cast<std::size_t>(tilde - note.data());
-        out.put(note.substr(0, before));
+        out.put_plain(note.substr(0, before));
         if (before + 1 < note.size())
-            out.put(note[before + 1]);
+            out.put_plain(note.substr(before + 1, 1));
         note.remove_prefix(std::min(before + 2, note.size()));
     }
 }

@@ -20,8 +20,8 @@ bool is_record_separator(std::string_view line);
 // Takes the fields that line `index` (0 to 5) of a record carries.
 void take_record_line(item_record& record, int index, std::string_view line);
 
-// Writes a note line with its tilde escapes removed: each '~' is dropped and
-// the byte after it is taken as it is.
+// Writes a note line (without line feed) with its tilde escapes removed:
+// each '~' is dropped and the byte after it is taken as it is.
 void put_unescaped(text_writer& out, std::string_view note);
 
 } // namespace todo

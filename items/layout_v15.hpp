@@ -16,6 +16,7 @@ namespace todo {
 void put_category_line(text_writer& out, std::string_view v14_line);
 
 // Writes the nine fixed fields of an item line; the mark is always 0.
+// The texts hold no line feed (they come from lines).
 void put_item_front(text_writer& out, const item_record& record);
 
 } // namespace todo

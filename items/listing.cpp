@@ -1,7 +1,6 @@
 #include "items/listing.hpp"
 
-#include <cstring>
-
+#include "common/byte_scan.hpp"
 #include "common/number.hpp"
 
 namespace todo {
@@ -17,18 +16,18 @@ char lowered_by_32(char c)
 void put_category(text_writer& out, std::string_view line)
 {
     if (line.empty() || line == "\n") {
-        out.put(line);
+        out.put_line(line);
         return;
     }
     out.put(lowered_by_32(line[0]));
-    out.put(line.substr(1));
+    out.put_line(line.substr(1));
 }
 
 template <std::size_t N>
 void put_name_or_number(text_writer& out, const std::array<std::string_view, N>& names, std::int16_t index)
 {
     if (index >= 0 && static_cast<std::size_t>(index) < N)
-        out.put(names[static_cast<std::size_t>(index)]);
+        out.put_plain(names[static_cast<std::size_t>(index)]);
     else
         out.put_number(index);
 }
@@ -38,15 +37,9 @@ void put_name_or_number(text_writer& out, const std::array<std::string_view, N>&
 void put_expanded_item(text_writer& out, std::string_view line)
 {
     std::array<std::size_t, fixed_field_count> comma{};
-    std::size_t from = 0;
-    for (auto& position : comma) {
-        const void* found = std::memchr(line.data() + from, ',', line.size() - from);
-        if (found == nullptr) {
-            out.put(line);
-            return;
-        }
-        position = static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
-        from = position + 1;
+    if (find_first_bytes(line, ',', comma.data(), comma.size()) < comma.size()) {
+        out.put_line(line);
+        return;
     }
 
     // Field 1 ends at the first comma, so a line that begins with one has
@@ -63,16 +56,16 @@ void put_expanded_item(text_writer& out, std::string_view line)
     const auto mark = read_number(line, comma[7] + 1);
 
     out.put(lowered_by_32(category));
-    out.put(',');
+    out.put_plain(",");
     out.put_number(rank);
-    out.put(',');
-    out.put(texts_and_count);
-    out.put(',');
+    out.put_plain(",");
+    out.put_plain(texts_and_count);
+    out.put_plain(",");
     put_name_or_number(out, unit_names, unit);
-    out.put(',');
+    out.put_plain(",");
     put_name_or_number(out, mark_names, mark);
-    out.put(',');
-    out.put(line.substr(comma[8] + 1));
+    out.put_plain(",");
+    out.put_line(line.substr(comma[8] + 1));
 }
 
 void list_line(std::uint64_t line_number, std::string_view line, text_writer& out)

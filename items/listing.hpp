@@ -21,7 +21,7 @@ inline constexpr std::array<std::string_view, 15> mark_names = {
 inline constexpr std::uint64_t category_line_count = 10;
 
 // Writes the listing of line `line_number` (counted from 0) of the file, as
-// read, with its line feed where it has one.
+// read: its only line feed, if it has one, is its last byte.
 void list_line(std::uint64_t line_number, std::string_view line, text_writer& out);
 
 // Writes one item line in expanded form, e.g. "d,2,0,t1,t2,t3,7,1,0,notes"
