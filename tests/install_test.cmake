@@ -1,0 +1,57 @@
+# Installs the build into a fresh prefix, then runs the installed programs
+# on the bundled example and renders the installed manual pages.
+# Needs BUILD_DIR, SOURCE_DIR and WORK_DIR.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(prefix ${WORK_DIR}/prefix)
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+    RESULT_VARIABLE status OUTPUT_QUIET)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cmake --install failed: ${status}")
+endif()
+
+foreach(file IN ITEMS bin/vaskel bin/csvlist bin/lbllist
+        share/man/man1/vaskel.1 share/man/man1/csvlist.1 share/man/man1/lbllist.1
+        share/doc/vaskel/README.md share/doc/vaskel/LICENSE)
+    if(NOT EXISTS ${prefix}/${file})
+        message(FATAL_ERROR "not installed: ${file}")
+    endif()
+endforeach()
+
+function(expect_same expected actual)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${expected} ${actual} RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+        message(FATAL_ERROR "${actual} differs from ${expected}")
+    endif()
+endfunction()
+
+execute_process(COMMAND ${prefix}/bin/vaskel ${SOURCE_DIR}/examples/todo.txt ${WORK_DIR}/todo.csv
+    RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "installed vaskel failed: ${status}")
+endif()
+expect_same(${SOURCE_DIR}/tests/data/todo.csv ${WORK_DIR}/todo.csv)
+
+execute_process(COMMAND ${prefix}/bin/csvlist ${WORK_DIR}/todo.csv
+    OUTPUT_FILE ${WORK_DIR}/todo.lst RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "installed csvlist failed: ${status}")
+endif()
+expect_same(${SOURCE_DIR}/tests/data/todo.lst ${WORK_DIR}/todo.lst)
+
+execute_process(COMMAND ${prefix}/bin/lbllist ${SOURCE_DIR}/examples/todo.txt
+    OUTPUT_VARIABLE listed RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT listed MATCHES "todo.txt\t")
+    message(FATAL_ERROR "installed lbllist failed: ${status}: ${listed}")
+endif()
+
+find_program(MAN man)
+if(MAN)
+    foreach(page IN ITEMS vaskel csvlist lbllist)
+        execute_process(COMMAND ${MAN} -P cat -l ${prefix}/share/man/man1/${page}.1
+            OUTPUT_VARIABLE shown RESULT_VARIABLE status ERROR_QUIET)
+        if(NOT status EQUAL 0 OR NOT shown MATCHES "NAME" OR NOT shown MATCHES "DIAGNOSTICS")
+            message(FATAL_ERROR "man -l ${page}.1 failed: ${status}")
+        endif()
+    endforeach()
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
