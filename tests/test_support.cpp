@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,9 +12,6 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "common/dos_text.hpp"
-#include "items/conversion.hpp"
-#include "items/listing.hpp"
 
 extern char** environ;
 
@@ -125,33 +121,6 @@ run_result run_program(const std::string& program, std::vector<std::string> args
         result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
-}
-
-std::string convert_in_memory(std::string_view old_data, std::size_t block_size)
-{
-    std::string written;
-    text_reader in(old_data, block_size);
-    text_writer out(written, block_size);
-    conversion state;
-    std::string_view line;
-    while (in.read_line(line))
-        convert_line(state, line, out);
-    finish_conversion(state, out);
-    out.flush();
-    return written;
-}
-
-std::string list_in_memory(std::string_view csv_data)
-{
-    std::string listing;
-    text_reader in(csv_data);
-    text_writer out(listing);
-    out.put('\n');
-    std::string_view line;
-    for (std::uint64_t number = 0; in.read_line(line); ++number)
-        list_line(number, line, out);
-    out.flush();
-    return listing;
 }
 
 } // namespace todo::test

@@ -1,6 +1,6 @@
 #pragma once
 // Helpers shared by the tests: byte comparison with hex dumps, scratch
-// folders, running the built programs, and in-memory conversion.
+// folders, and running the built programs.
 
 #include <cstddef>
 #include <filesystem>
@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "in_memory.hpp"
 
 namespace todo::test {
 
@@ -44,12 +46,5 @@ struct run_result {
 // captured.  With `no_argv0`, the program gets an empty argument vector.
 run_result run_program(const std::string& program, std::vector<std::string> args,
                        const std::string& stdout_file = {}, bool no_argv0 = false);
-
-// The 1.5 file that the converter writes for `old_data`, read in blocks of
-// `block_size` bytes.
-std::string convert_in_memory(std::string_view old_data, std::size_t block_size = 128 * 1024);
-
-// What csvlist prints for a 1.5 file holding `csv_data`.
-std::string list_in_memory(std::string_view csv_data);
 
 } // namespace todo::test

@@ -4,8 +4,7 @@
 #include <algorithm>
 
 #include "fuzz_support.hpp"
-#include "items/conversion.hpp"
-#include "items/listing.hpp"
+#include "in_memory.hpp"
 
 using namespace todo;
 using namespace todo::fuzz;
@@ -95,33 +94,6 @@ std::string model_conversion(std::string_view data)
     return model_dos_encoding(out);
 }
 
-std::string convert(std::string_view data, std::size_t block_size)
-{
-    std::string written;
-    text_reader in(data, block_size);
-    text_writer out(written, block_size);
-    conversion state;
-    std::string_view line;
-    while (in.read_line(line))
-        convert_line(state, line, out);
-    finish_conversion(state, out);
-    require(out.flush(), "writing to memory never fails");
-    return written;
-}
-
-std::string list(std::string_view csv)
-{
-    std::string listing;
-    text_reader in(csv);
-    text_writer out(listing);
-    out.put('\n');
-    std::string_view line;
-    for (std::uint64_t number = 0; in.read_line(line); ++number)
-        list_line(number, line, out);
-    require(out.flush() && !in.failed(), "listing in memory never fails");
-    return listing;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
@@ -129,10 +101,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string_view data = as_text(bytes, size);
     const std::string expected = model_conversion(data);
     for (const std::size_t block : {block_sizes[0], block_sizes[1], block_sizes[2]})
-        require(convert(data, block) == expected, "conversion matches the model at every block size");
+        require(test::convert_in_memory(data, block) == expected, "conversion matches the model at every block size");
     require(line_feeds_follow_crs(expected), "every LF written follows a CR");
 
-    const std::string listing = list(expected);
+    const std::string listing = test::list_in_memory(expected);
     require(line_feeds_follow_crs(listing), "every LF listed follows a CR");
     require(!listing.empty() && listing.substr(0, 2) == "\r\n", "the listing starts with an empty line");
     return 0;
