@@ -42,11 +42,7 @@ void put_category_line(text_writer& out, std::string_view v14_line)
 // once per item, and a call per field would cost more than the copying.
 void put_item_front(text_writer& out, const item_record& record)
 {
-    const char letter = low_byte(record.category + 'a');
-    if (letter == '\n')
-        out.put(letter);
-    else
-        out.put_plain(std::string_view(&letter, 1));
+    out.put(low_byte(record.category + 'a'));
     const std::size_t most = record.text1.size() + record.text2.size() + record.text3.size() +
                              4 * (text_writer::max_number_length + 1) + 6;
     char* p = out.claim(most);
