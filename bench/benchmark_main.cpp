@@ -92,7 +92,7 @@ double run(const std::string& peak_memory, const command& cmd, const std::string
 
 void generate(const std::string& name, std::uint64_t size, bool as_csv)
 {
-    todo::file_handle file(std::fopen(name.c_str(), "wb"));
+    todo::descriptor file(todo::sys::create_for_writing(name.c_str()));
     todo::text_writer out(file.get());
     todo::bench::generate_todo_file(size, 42, as_csv, out);
     out.flush();

@@ -16,7 +16,7 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
     char** args = argv + (as_csv ? 2 : 1);
-    todo::file_handle file(std::fopen(args[2], "wb"));
+    todo::descriptor file(todo::sys::create_for_writing(args[2]));
     if (!file) {
         std::fprintf(stderr, "todo_generate: cannot create %s\n", args[2]);
         return EXIT_FAILURE;

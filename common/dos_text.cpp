@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/byte_scan.hpp"
+#include "common/system.hpp"
 
 namespace todo {
 namespace {
@@ -47,12 +48,9 @@ void append_dos_text(std::string& out, std::string_view text)
     }
 }
 
-// The reader does its own buffering, so the stream's buffer is switched off;
-// the reader must be made before anything else reads from the file.
-text_reader::text_reader(std::FILE* file, std::size_t block_size)
-    : file_(file), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
+text_reader::text_reader(int fd, std::size_t block_size)
+    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
 {
-    std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 text_reader::text_reader(std::string_view data, std::size_t block_size)
@@ -60,18 +58,29 @@ text_reader::text_reader(std::string_view data, std::size_t block_size)
 {
 }
 
+void text_reader::flush_before_waiting(text_writer& out)
+{
+    const auto identity = fd_ >= 0 ? sys::identity_of(fd_) : std::nullopt;
+    if (identity && identity->kind != sys::file_kind::regular)
+        flush_before_read_ = &out;
+}
+
 std::size_t text_reader::read_block()
 {
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         const std::size_t size = std::min(block_size_, memory_.size());
         std::memcpy(block_.data(), memory_.data(), size);
         memory_.remove_prefix(size);
         return size;
     }
-    const std::size_t size = std::fread(block_.data(), 1, block_size_, file_);
-    if (size < block_size_ && std::ferror(file_) != 0)
+    if (flush_before_read_ != nullptr)
+        flush_before_read_->flush();
+    const auto size = sys::read_some(fd_, block_.data(), block_size_);
+    if (size < 0) {
         failed_ = true;
-    return size;
+        return 0;
+    }
+    return static_cast<std::size_t>(size);
 }
 
 // Brings in the next block, cut at the first 0x1A.  Its CRs are dropped,
@@ -127,10 +136,8 @@ bool text_reader::read_line_across_blocks(std::string_view& line)
     return true;
 }
 
-text_writer::text_writer(std::FILE* file, std::size_t block_size)
-    : file_(file), buffer_(std::max<std::size_t>(block_size, 1))
+text_writer::text_writer(int fd, std::size_t block_size) : fd_(fd), buffer_(std::max<std::size_t>(block_size, 1))
 {
-    std::setvbuf(file_, nullptr, _IONBF, 0);
 }
 
 text_writer::text_writer(std::string& memory, std::size_t block_size)
@@ -165,20 +172,22 @@ void text_writer::make_room(std::size_t size)
 bool text_writer::flush()
 {
     if (!failed_ && used_ > 0) {
-        if (memory_ != nullptr)
+        if (memory_ != nullptr) {
             memory_->append(buffer_.data(), used_);
-        else if (std::fwrite(buffer_.data(), 1, used_, file_) != used_)
-            failed_ = true;
+        } else {
+            wrote_anything_ = true;
+            failed_ = !sys::write_all(fd_, buffer_.data(), used_);
+        }
     }
     used_ = 0;
     return !failed_;
 }
 
-bool write_dos_text(std::FILE* file, std::string_view text)
+bool write_dos_text(int fd, std::string_view text)
 {
     std::string encoded;
     append_dos_text(encoded, text);
-    return std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size() && std::fflush(file) == 0;
+    return sys::write_all(fd, encoded.data(), encoded.size());
 }
 
 } // namespace todo

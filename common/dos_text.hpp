@@ -8,7 +8,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -24,13 +23,24 @@ inline constexpr std::size_t default_block_size = 128 * 1024;
 // Appends `text` to `out` with each line feed written as CR LF.
 void append_dos_text(std::string& out, std::string_view text);
 
+class text_writer;
+
 // Reads lines of any length from a file or from memory.  A line keeps its
 // line feed; the last line of the data has none when the data ends without
-// one.  The view handed out stays valid until the next call.
+// one.  The view handed out stays valid until the next call.  A file is
+// read with what each call of the system gives, so a terminal or a pipe is
+// worked on as its data comes and the first end of file ends the data.
 class text_reader {
 public:
-    explicit text_reader(std::FILE* file, std::size_t block_size = default_block_size);
+    explicit text_reader(int fd, std::size_t block_size = default_block_size);
     explicit text_reader(std::string_view data, std::size_t block_size = default_block_size);
+    text_reader(const text_reader&) = delete;
+    text_reader& operator=(const text_reader&) = delete;
+
+    // Where the input may keep a read waiting (anything but a regular
+    // file), what `out` holds is written out before each read, so that
+    // the output keeps pace with the input.
+    void flush_before_waiting(text_writer& out);
 
     // False at the end of the data or after a read error; a line cut short
     // by a read error is dropped.
@@ -82,7 +92,8 @@ private:
     bool fill();
     std::size_t read_block();
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    text_writer* flush_before_read_ = nullptr;
     std::string_view memory_;
     std::size_t block_size_;
     std::vector<char> block_; // block_size_ bytes and one chunk of padding for the scans
@@ -100,7 +111,7 @@ private:
 // stays true, so a caller can check once at the end.
 class text_writer {
 public:
-    explicit text_writer(std::FILE* file, std::size_t block_size = default_block_size);
+    explicit text_writer(int fd, std::size_t block_size = default_block_size);
     explicit text_writer(std::string& memory, std::size_t block_size = default_block_size);
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
@@ -156,18 +167,24 @@ public:
     // Hands the buffered text on; false once any write has failed.
     bool flush();
     bool failed() const { return failed_; }
+    // True once any byte has been handed to the file.
+    bool wrote_anything() const { return wrote_anything_; }
 
 private:
     void make_room(std::size_t size);
 
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
     std::string* memory_ = nullptr;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     bool failed_ = false;
+    bool wrote_anything_ = false;
 };
 
-// Writes `text` to `file` as DOS text at once; used for messages.
-bool write_dos_text(std::FILE* file, std::string_view text);
+// How a run from a reader to a writer ended.
+enum class run_end { complete, read_failed, write_failed };
+
+// Writes `text` to `fd` as DOS text at once; used for messages.
+bool write_dos_text(int fd, std::string_view text);
 
 } // namespace todo

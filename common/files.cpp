@@ -2,11 +2,14 @@
 
 namespace todo {
 
-bool close_output(std::FILE* file)
+bool close_output(descriptor& file)
 {
-    const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return flushed && closed;
+    return sys::close(file.release());
+}
+
+bool close_standard_output(bool anything_written)
+{
+    return sys::close(sys::standard_output) || (!anything_written && sys::failed_as_not_open());
 }
 
 } // namespace todo

@@ -1,23 +1,46 @@
 #pragma once
+// Open files as descriptors that close themselves, and the checked close
+// of an output.
 
-#include <cstdio>
-#include <memory>
+#include <utility>
+
+#include "common/system.hpp"
 
 namespace todo {
 
-struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// An open file, closed when it goes out of scope.  Outputs are closed with
+// close_output instead, which reports a failed close.
+class descriptor {
+public:
+    descriptor() = default;
+    explicit descriptor(int fd) : fd_(fd) {}
+    descriptor(descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    descriptor& operator=(descriptor&& other) noexcept
+    {
+        reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~descriptor() { reset(); }
+
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            sys::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
 };
 
-// An open file, closed when it goes out of scope.  Outputs are closed with
-// close_output instead, which reports what the close lost.
-using file_handle = std::unique_ptr<std::FILE, file_closer>;
+// Closes an output; false when the close failed.
+bool close_output(descriptor& file);
 
-// Flushes and closes an output; false if anything written to it was lost.
-bool close_output(std::FILE* file);
-inline bool close_output(file_handle& file)
-{
-    return close_output(file.release());
-}
+// Closes standard output at the end of a run.  A failed close is an error,
+// but for a standard output that was never open, when nothing was written.
+bool close_standard_output(bool anything_written);
 
 } // namespace todo

@@ -1,13 +1,12 @@
 // csvlist: prints a 1.5 CSV item file in expanded form.
 
-#include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
+#include "common/system.hpp"
 #include "items/listing.hpp"
 
 namespace {
@@ -39,7 +38,7 @@ std::string_view program_name(int argc, char* argv[])
 
 [[noreturn]] void fail(std::string_view message)
 {
-    todo::write_dos_text(stderr, message);
+    todo::write_dos_text(todo::sys::standard_error, message);
     std::exit(EXIT_FAILURE);
 }
 
@@ -47,26 +46,24 @@ std::string_view program_name(int argc, char* argv[])
 
 int main(int argc, char* argv[])
 {
+    todo::sys::prepare_standard_streams();
     if (argc != 2)
         fail(usage_message(program_name(argc, argv)));
     const char* name = argv[1];
-    todo::file_handle file(std::fopen(name, "rb"));
+    todo::descriptor file(todo::sys::open_for_reading(name));
     if (!file)
         fail(cannot_open(name));
 
-    todo::text_writer out(stdout);
-    out.put('\n');
     todo::text_reader in(file.get());
-    std::string_view line;
-    for (std::uint64_t line_number = 0; !out.failed() && in.read_line(line); ++line_number)
-        todo::list_line(line_number, line, out);
+    todo::text_writer out(todo::sys::standard_output);
+    const auto end = todo::list_text(in, out);
     file.reset();
 
-    const bool flushed = out.flush();
-    const bool written = todo::close_output(stdout) && flushed;
+    const bool closed = todo::close_standard_output(out.wrote_anything());
+    const bool written = end != todo::run_end::write_failed && closed;
     if (in.failed())
-        todo::write_dos_text(stderr, cannot_read(name));
+        todo::write_dos_text(todo::sys::standard_error, cannot_read(name));
     if (!written)
-        todo::write_dos_text(stderr, cannot_write_output);
+        todo::write_dos_text(todo::sys::standard_error, cannot_write_output);
     return in.failed() || !written ? EXIT_FAILURE : EXIT_SUCCESS;
 }

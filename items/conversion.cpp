@@ -52,4 +52,20 @@ void finish_conversion(const conversion& state, text_writer& out)
         out.put('\n');
 }
 
+run_end convert_text(text_reader& in, text_writer& out)
+{
+    in.flush_before_waiting(out);
+    conversion state;
+    std::string_view line;
+    while (in.read_line(line)) {
+        convert_line(state, line, out);
+        if (out.failed())
+            return run_end::write_failed;
+    }
+    if (in.failed())
+        return out.flush() ? run_end::read_failed : run_end::write_failed;
+    finish_conversion(state, out);
+    return out.flush() ? run_end::complete : run_end::write_failed;
+}
+
 } // namespace todo

@@ -22,4 +22,9 @@ void convert_line(conversion& state, std::string_view line, text_writer& out);
 // Writes what the end of the 1.4 file calls for.
 void finish_conversion(const conversion& state, text_writer& out);
 
+// Converts the whole 1.4 file that `in` reads into `out`, and flushes
+// `out`.  It stops at the first failed write; after a failed read what was
+// converted before it is flushed.
+run_end convert_text(text_reader& in, text_writer& out);
+
 } // namespace todo

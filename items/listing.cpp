@@ -78,4 +78,17 @@ void list_line(std::uint64_t line_number, std::string_view line, text_writer& ou
         put_expanded_item(out, line);
 }
 
+run_end list_text(text_reader& in, text_writer& out)
+{
+    in.flush_before_waiting(out);
+    out.put('\n');
+    std::string_view line;
+    for (std::uint64_t line_number = 0; !out.failed() && in.read_line(line); ++line_number)
+        list_line(line_number, line, out);
+    const bool written = out.flush();
+    if (!written)
+        return run_end::write_failed;
+    return in.failed() ? run_end::read_failed : run_end::complete;
+}
+
 } // namespace todo

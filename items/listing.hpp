@@ -29,4 +29,8 @@ void list_line(std::uint64_t line_number, std::string_view line, text_writer& ou
 // fixed fields is written as it stands.
 void put_expanded_item(text_writer& out, std::string_view line);
 
+// Writes the whole listing of the 1.5 file that `in` reads, starting with
+// its empty line, and flushes `out`.  It stops at the first failed write.
+run_end list_text(text_reader& in, text_writer& out);
+
 } // namespace todo

@@ -1,7 +1,6 @@
 #include "lbllist/label.hpp"
 
 #include <array>
-#include <cstdio>
 
 #include "common/files.hpp"
 
@@ -16,11 +15,17 @@ std::string_view label_in_field(std::string_view field)
 void read_label(const char* file_name, std::string& label)
 {
     label.clear();
-    file_handle file(std::fopen(file_name, "rb"));
-    if (!file || std::fseek(file.get(), label_offset, SEEK_SET) != 0)
+    descriptor file(sys::open_for_reading(file_name));
+    if (!file || !sys::seek_to(file.get(), label_offset))
         return;
     std::array<char, label_size> field{};
-    const std::size_t size = std::fread(field.data(), 1, field.size(), file.get());
+    std::size_t size = 0;
+    while (size < field.size()) {
+        const auto got = sys::read_some(file.get(), field.data() + size, field.size() - size);
+        if (got <= 0)
+            break;
+        size += static_cast<std::size_t>(got);
+    }
     label = label_in_field(std::string_view(field.data(), size));
 }
 

@@ -3,12 +3,13 @@
 // up to the first NUL, or all 33 bytes where the field holds none.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace todo {
 
-inline constexpr long label_offset = 120;
+inline constexpr std::uint64_t label_offset = 120;
 inline constexpr std::size_t label_size = 33;
 
 // The label held in the bytes read from the field (at most label_size).

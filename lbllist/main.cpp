@@ -1,12 +1,12 @@
 // lbllist: prints the name and the label of each file named.
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
+#include "common/system.hpp"
 #include "lbllist/label.hpp"
 
 namespace {
@@ -17,7 +17,8 @@ constexpr std::string_view cannot_write_output = "cannot write standard output\n
 
 int main(int argc, char* argv[])
 {
-    todo::text_writer out(stdout);
+    todo::sys::prepare_standard_streams();
+    todo::text_writer out(todo::sys::standard_output);
     std::string label;
     for (int i = 1; i < argc && !out.failed(); ++i) {
         todo::read_label(argv[i], label);
@@ -28,8 +29,8 @@ int main(int argc, char* argv[])
     }
 
     const bool flushed = out.flush();
-    if (!todo::close_output(stdout) || !flushed) {
-        todo::write_dos_text(stderr, cannot_write_output);
+    if (!todo::close_standard_output(out.wrote_anything()) || !flushed) {
+        todo::write_dos_text(todo::sys::standard_error, cannot_write_output);
         return EXIT_FAILURE;
     }
     return EXIT_SUCCESS;

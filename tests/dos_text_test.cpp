@@ -73,7 +73,7 @@ TEST(TextReader, SplitsNoCrLfAtAnyBlockBoundary)
 
 TEST(TextReader, ReportsAReadErrorInsteadOfEndOfData)
 {
-    file_handle folder(std::fopen(".", "rb"));
+    descriptor folder(sys::open_for_reading("."));
     ASSERT_TRUE(folder);
     text_reader in(folder.get());
     std::string_view line;
@@ -85,7 +85,7 @@ TEST(TextReader, ReadsAFileToItsEndWithoutFailing)
 {
     const test::scratch_dir dir;
     const auto name = dir.write("in.txt", "a\r\nb");
-    file_handle file(std::fopen(name.c_str(), "rb"));
+    descriptor file(sys::open_for_reading(name.c_str()));
     text_reader in(file.get(), 2);
     std::string_view line;
     ASSERT_TRUE(in.read_line(line));
@@ -143,7 +143,7 @@ TEST(TextWriter, WritesCharactersAndNumbersThroughTheSameTranslation)
 
 TEST(TextWriter, LatchesTheFirstWriteError)
 {
-    file_handle full(std::fopen("/dev/full", "wb"));
+    descriptor full(sys::create_for_writing("/dev/full"));
     ASSERT_TRUE(full);
     text_writer writer(full.get(), 4);
     writer.put("some text\n");
@@ -152,13 +152,14 @@ TEST(TextWriter, LatchesTheFirstWriteError)
     EXPECT_FALSE(writer.flush());
 }
 
-TEST(CloseOutput, ReportsWhatTheCloseLost)
+TEST(CloseOutput, ReportsAFailedClose)
 {
-    file_handle full(std::fopen("/dev/full", "wb"));
-    ASSERT_TRUE(full);
-    std::fputs("buffered by the stream", full.get());
-    EXPECT_FALSE(close_output(full));
-    EXPECT_FALSE(full);
+    descriptor file(sys::create_for_writing("/dev/null"));
+    ASSERT_TRUE(file);
+    descriptor closed_underneath(file.get());
+    closed_underneath.reset();
+    EXPECT_FALSE(close_output(file));
+    EXPECT_FALSE(file);
 }
 
 } // namespace

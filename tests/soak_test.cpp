@@ -23,7 +23,7 @@ constexpr long growth_allowed_kib = 1024;
 
 std::uint64_t generate(const std::string& name, std::uint64_t size)
 {
-    file_handle file(std::fopen(name.c_str(), "wb"));
+    descriptor file(sys::create_for_writing(name.c_str()));
     if (!file)
         throw std::runtime_error("cannot create " + name);
     text_writer out(file.get());
@@ -43,12 +43,12 @@ struct line_count {
 // with CR LF.
 line_count count_crlf_lines(const std::string& name)
 {
-    file_handle file(std::fopen(name.c_str(), "rb"));
+    descriptor file(sys::open_for_reading(name.c_str()));
     line_count count;
     std::array<char, 1 << 16> block{};
     char before = '\0';
     std::size_t size = 0;
-    while ((size = std::fread(block.data(), 1, block.size(), file.get())) > 0) {
+    while ((size = static_cast<std::size_t>(std::max<std::ptrdiff_t>(sys::read_some(file.get(), block.data(), block.size()), 0))) > 0) {
         for (std::size_t i = 0; i < size; ++i) {
             if (block[i] == '\n') {
                 ++count.lines;

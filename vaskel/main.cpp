@@ -1,13 +1,11 @@
 // vaskel: converts a 1.4 to-do text file into a 1.5 CSV item file.
 
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
 
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
+#include "common/system.hpp"
 #include "items/conversion.hpp"
 
 namespace {
@@ -23,47 +21,37 @@ constexpr std::string_view cannot_write_new = "Can't write newfile";
 
 [[noreturn]] void fatal(std::string_view message)
 {
-    todo::write_dos_text(stderr, message);
+    todo::write_dos_text(todo::sys::standard_error, message);
     std::exit(EXIT_FAILURE);
 }
 
 // Creating the new file would empty the old one before it is read.
-bool same_file(const char* old_name, const char* new_name)
+bool same_file(const todo::descriptor& old_file, const char* new_name)
 {
-    std::error_code error;
-    return std::filesystem::equivalent(old_name, new_name, error);
+    const auto old_identity = todo::sys::identity_of(old_file.get());
+    const auto new_identity = todo::sys::identity_of(new_name);
+    return old_identity && new_identity && todo::sys::same_storage(*old_identity, *new_identity);
 }
 
 void convert(const char* old_name, const char* new_name)
 {
-    todo::file_handle old_file(std::fopen(old_name, "rb"));
+    todo::descriptor old_file(todo::sys::open_for_reading(old_name));
     if (!old_file)
         fatal(cannot_open_old);
-    if (same_file(old_name, new_name))
+    if (same_file(old_file, new_name))
         fatal(same_file_as_old);
-    todo::file_handle new_file(std::fopen(new_name, "wb"));
+    todo::descriptor new_file(todo::sys::create_for_writing(new_name));
     if (!new_file)
         fatal(cannot_open_new);
 
     todo::text_reader in(old_file.get());
     todo::text_writer out(new_file.get());
-    todo::conversion state;
-    std::string_view line;
-    while (in.read_line(line)) {
-        todo::convert_line(state, line, out);
-        if (out.failed())
-            fatal(cannot_write_new);
-    }
-    if (in.failed()) {
-        out.flush();
-        todo::close_output(new_file);
-        fatal(cannot_read_old);
-    }
-    todo::finish_conversion(state, out);
-
-    const bool written = out.flush();
+    const auto end = todo::convert_text(in, out);
     old_file.reset();
-    if (!todo::close_output(new_file) || !written)
+    const bool closed = todo::close_output(new_file);
+    if (end == todo::run_end::read_failed)
+        fatal(cannot_read_old);
+    if (end == todo::run_end::write_failed || !closed)
         fatal(cannot_write_new);
 }
 
@@ -71,6 +59,7 @@ void convert(const char* old_name, const char* new_name)
 
 int main(int argc, char* argv[])
 {
+    todo::sys::prepare_standard_streams();
     if (argc != 3)
         fatal(usage_message);
     convert(argv[1], argv[2]);

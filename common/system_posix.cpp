@@ -1,0 +1,145 @@
+#include "common/system.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace todo::sys {
+namespace {
+
+int last_failure = 0;
+
+template <typename Call>
+auto after_interruptions(Call call)
+{
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) {
+            if (result < 0)
+                last_failure = errno;
+            return result;
+        }
+    }
+}
+
+file_kind kind_of(mode_t mode)
+{
+    if (S_ISREG(mode))
+        return file_kind::regular;
+    if (S_ISDIR(mode))
+        return file_kind::directory;
+    if (S_ISBLK(mode))
+        return file_kind::block_device;
+    if (S_ISCHR(mode))
+        return file_kind::character_device;
+    if (S_ISFIFO(mode) || S_ISSOCK(mode))
+        return file_kind::stream;
+    return file_kind::other;
+}
+
+file_identity identity(const struct stat& status)
+{
+    return {kind_of(status.st_mode), static_cast<std::uint64_t>(status.st_dev),
+            static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_rdev)};
+}
+
+} // namespace
+
+void prepare_standard_streams()
+{
+    for (int fd = standard_input; fd <= standard_error; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int opened = ::open("/dev/null", O_RDONLY);
+        if (opened != fd && opened >= 0)
+            ::close(opened);
+    }
+}
+
+int open_for_reading(const char* name)
+{
+    return after_interruptions([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
+}
+
+int open_for_reading_at_once(const char* name)
+{
+    const int fd = after_interruptions([&] { return ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    if (fd >= 0) {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+            last_failure = errno;
+            ::close(fd);
+            return -1;
+        }
+    }
+    return fd;
+}
+
+int create_for_writing(const char* name)
+{
+    return after_interruptions([&] { return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+}
+
+std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
+{
+    return after_interruptions([&] { return ::read(fd, data, size); });
+}
+
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const auto written = after_interruptions([&] { return ::write(fd, data, size); });
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool close(int fd)
+{
+    if (::close(fd) == 0)
+        return true;
+    last_failure = errno;
+    return false;
+}
+
+bool failed_as_not_open()
+{
+    return last_failure == EBADF;
+}
+
+bool seek_to(int fd, std::uint64_t offset)
+{
+    const auto to = static_cast<off_t>(offset);
+    if (::lseek(fd, to, SEEK_SET) == to)
+        return true;
+    last_failure = errno;
+    return false;
+}
+
+std::optional<file_identity> identity_of(int fd)
+{
+    struct stat status {};
+    if (::fstat(fd, &status) != 0)
+        return std::nullopt;
+    return identity(status);
+}
+
+std::optional<file_identity> identity_of(const char* name)
+{
+    struct stat status {};
+    if (::stat(name, &status) != 0)
+        return std::nullopt;
+    return identity(status);
+}
+
+bool is_terminal(int fd)
+{
+    return ::isatty(fd) == 1;
+}
+
+} // namespace todo::sys
