@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "fuzz_support.hpp"
+#include "in_memory.hpp"
 #include "items/listing.hpp"
 
 using namespace todo;
@@ -29,6 +30,9 @@ std::string list(std::string_view data, std::size_t block_size, std::uint64_t fi
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     const std::string_view data = as_text(bytes, size);
+    const std::string expected = model::listing(data);
+    for (const std::size_t block : block_sizes)
+        require(test::list_in_memory(data, block) == expected, "the listing matches the model at every block size");
     const std::string from_start = list(data, block_sizes[2], 0);
     const std::string items = list(data, block_sizes[2], category_line_count + 1);
     for (const std::size_t block : {block_sizes[0], block_sizes[1]}) {

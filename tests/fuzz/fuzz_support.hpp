@@ -1,6 +1,6 @@
 #pragma once
-// Plain, byte-at-a-time models of the DOS text stream that the fuzz targets
-// hold the block-wise code against, and the check that stops a run.
+// What the fuzz targets share: the block sizes, the plain models, and the
+// check that stops a run.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dos_text.hpp"
+#include "models.hpp"
 
 namespace todo::fuzz {
 
@@ -26,37 +27,14 @@ inline void require(bool holds, const char* what)
     }
 }
 
-// The lines of `data` as DOS text: cut at the first 0x1A, CRs dropped, each
-// line with its line feed, the last one without where the data has none.
 inline std::vector<std::string> model_lines(std::string_view data)
 {
-    std::vector<std::string> lines;
-    std::string line;
-    for (const char c : data) {
-        if (c == '\x1a')
-            break;
-        if (c == '\r')
-            continue;
-        line += c;
-        if (c == '\n') {
-            lines.push_back(line);
-            line.clear();
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
+    return model::lines(data);
 }
 
 inline std::string model_dos_encoding(std::string_view text)
 {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
+    return model::dos_encoding(text);
 }
 
 inline std::vector<std::string> read_lines(std::string_view data, std::size_t block_size)
