@@ -25,6 +25,10 @@ std::string cannot_read(std::string_view name)
 {
     return "cannot read " + std::string(name) + "\n";
 }
+std::string cannot_list_into_itself(std::string_view name)
+{
+    return "cannot list " + std::string(name) + ": it is standard output\n";
+}
 constexpr std::string_view cannot_write_output = "cannot write standard output\n";
 
 // Linux hands a program started with no arguments at all an empty argument
@@ -42,6 +46,14 @@ std::string_view program_name(int argc, char* argv[])
     std::exit(EXIT_FAILURE);
 }
 
+// Listing a file into itself would read the listing back and never end.
+bool is_standard_output(const todo::descriptor& file)
+{
+    const auto input = todo::sys::identity_of(file.get());
+    const auto output = todo::sys::identity_of(todo::sys::standard_output);
+    return input && output && todo::sys::same_storage(*input, *output);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -53,6 +65,8 @@ int main(int argc, char* argv[])
     todo::descriptor file(todo::sys::open_for_reading(name));
     if (!file)
         fail(cannot_open(name));
+    if (is_standard_output(file))
+        fail(cannot_list_into_itself(name));
 
     todo::text_reader in(file.get());
     todo::text_writer out(todo::sys::standard_output);
