@@ -17,6 +17,7 @@ std::string_view label_in_field(std::string_view field);
 
 // Sets `label` to the label of the named file, read without translation;
 // empty when the file cannot be opened or read or ends before the field.
+// A FIFO without a writer is not waited for: it has no data.
 void read_label(const char* file_name, std::string& label);
 
 } // namespace todo
