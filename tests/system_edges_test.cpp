@@ -1,0 +1,439 @@
+// The tools where they meet the system: a file that is also standard
+// output, device nodes, pipes, FIFOs, terminals and closed standard
+// descriptors, each run end to end with a time limit, so that a tool that
+// waits forever fails instead of stalling the run.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_process.hpp"
+#include "test_support.hpp"
+
+namespace todo {
+namespace {
+
+using test::child_process;
+using test::child_stream;
+using test::pipe_ends;
+using test::read_file;
+using test::same_bytes;
+using test::scratch_dir;
+using namespace std::chrono_literals;
+
+const std::string vaskel = VASKEL_PATH;
+const std::string csvlist = CSVLIST_PATH;
+const std::string lbllist = LBLLIST_PATH;
+constexpr auto time_limit = 10s;
+
+const std::string todo_txt = SOURCE_DIR "/examples/todo.txt";
+const std::string todo_csv = SOURCE_DIR "/tests/data/todo.csv";
+const std::string todo_lst = SOURCE_DIR "/tests/data/todo.lst";
+const std::string disk_lbl = SOURCE_DIR "/examples/disk.lbl";
+
+child_stream null_input()
+{
+    return child_stream::file("/dev/null", O_RDONLY);
+}
+child_stream written_to(const std::string& path)
+{
+    return child_stream::file(path, O_WRONLY | O_CREAT | O_TRUNC);
+}
+
+// A pseudo-terminal whose program side neither echoes nor translates, so
+// that what the test types is what the program reads, and what the program
+// writes is what the test reads.
+class pseudo_terminal {
+public:
+    pseudo_terminal()
+    {
+        keyboard_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (keyboard_ < 0 || ::grantpt(keyboard_) != 0 || ::unlockpt(keyboard_) != 0)
+            throw std::runtime_error("cannot open a pseudo-terminal");
+        name_ = ::ptsname(keyboard_);
+        terminal_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        termios settings{};
+        if (terminal_ < 0 || ::tcgetattr(terminal_, &settings) != 0)
+            throw std::runtime_error("cannot open the terminal side of a pseudo-terminal");
+        settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+        settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        ::tcsetattr(terminal_, TCSANOW, &settings);
+        end_of_file_ = static_cast<char>(settings.c_cc[VEOF]);
+    }
+    ~pseudo_terminal()
+    {
+        ::close(terminal_);
+        ::close(keyboard_);
+    }
+    pseudo_terminal(const pseudo_terminal&) = delete;
+    pseudo_terminal& operator=(const pseudo_terminal&) = delete;
+
+    const std::string& name() const { return name_; }
+    int terminal() const { return terminal_; }
+    int keyboard() const { return keyboard_; }
+    std::string end_of_file() const { return std::string(1, end_of_file_); }
+
+private:
+    int keyboard_ = -1;
+    int terminal_ = -1;
+    std::string name_;
+    char end_of_file_ = '\x04';
+};
+
+// What is sent to a running tool and what it must have written back before
+// anything more is sent.
+struct exchange {
+    std::string sent;
+    std::string answer;
+};
+
+// The lines of a 1.4 file as typed, each with what vaskel writes for it.
+const std::vector<exchange> typed_conversion = {
+    {"0 Home\n", "a:Home\r\n"},
+    {"~\n", "\r\n"},
+    {"3 B\nmilk\nbread\neggs\n1-5\nab\n", "d,2,0,milk,bread,eggs,5,1,0,"},
+    {"buy milk\n", "buy milk\t"},
+    {"~\n", "\r\n"},
+};
+// The lines of a 1.5 file as typed, each with what csvlist writes for it.
+const std::vector<exchange> typed_listing = {
+    {"a:Home\n", "\r\nA:Home\r\n"},
+    {"b:Work\n", "B:Work\r\n"},
+};
+
+// Sends each exchange and checks the answer comes before the next is sent.
+void hold_exchanges(int to_tool, int from_tool, const std::vector<exchange>& exchanges)
+{
+    for (const auto& step : exchanges) {
+        SCOPED_TRACE("after sending " + step.sent);
+        ASSERT_TRUE(test::write_all_to(to_tool, step.sent));
+        EXPECT_TRUE(same_bytes(step.answer, test::read_for(from_tool, step.answer.size(), time_limit)));
+    }
+}
+
+TEST(Terminal, EndsTheDataAtTheFirstEndOfFileTyped)
+{
+    struct terminal_case {
+        const char* name;
+        std::string program;
+        bool by_name; // the terminal named as both files, else /dev/stdin on standard input and output
+        std::vector<exchange> exchanges;
+    };
+    const std::vector<terminal_case> cases = {
+        {"csvlist /dev/stdin", csvlist, false, typed_listing},
+        {"vaskel TERMINAL TERMINAL", vaskel, true, typed_conversion},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const pseudo_terminal terminal;
+        const auto args = row.by_name ? std::vector<std::string>{terminal.name(), terminal.name()}
+                                      : std::vector<std::string>{"/dev/stdin"};
+        const auto tty = child_stream::from(terminal.terminal());
+        child_process tool(row.program, args, {row.by_name ? null_input() : tty, tty, tty});
+        hold_exchanges(terminal.keyboard(), terminal.keyboard(), row.exchanges);
+        ASSERT_TRUE(test::write_all_to(terminal.keyboard(), terminal.end_of_file()));
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0)) << "one end of file typed";
+        EXPECT_TRUE(same_bytes("", test::read_for(terminal.keyboard(), 1, 100ms)));
+    }
+}
+
+TEST(Pipe, IsWorkedOnAsItsDataComes)
+{
+    struct pipe_case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+        std::vector<exchange> exchanges;
+    };
+    const std::vector<pipe_case> cases = {
+        {"csvlist /dev/stdin", csvlist, {"/dev/stdin"}, typed_listing},
+        {"vaskel /dev/stdin /dev/stdout", vaskel, {"/dev/stdin", "/dev/stdout"}, typed_conversion},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        pipe_ends input;
+        pipe_ends output;
+        child_process tool(row.program, row.args,
+                           {child_stream::from(input.reading), child_stream::from(output.writing), written_to("/dev/null")});
+        input.close_reading();
+        output.close_writing();
+        hold_exchanges(input.writing, output.reading, row.exchanges);
+        input.close_writing();
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
+        EXPECT_TRUE(same_bytes("", test::read_for(output.reading, 1, time_limit)));
+    }
+}
+
+// Opens the writing end of a FIFO once a reader has come to it.
+int open_fifo_for_writing(const std::string& fifo)
+{
+    const auto deadline = std::chrono::steady_clock::now() + time_limit;
+    for (;;) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        if (errno != ENXIO || std::chrono::steady_clock::now() >= deadline)
+            return -1;
+        std::this_thread::sleep_for(2ms);
+    }
+}
+
+TEST(Fifo, WithAWriterIsReadByVaskelAndCsvlist)
+{
+    struct fifo_case {
+        const char* name;
+        std::string program;
+        std::string sent;     // file whose bytes go through the FIFO
+        std::string expected; // golden file of what the tool writes
+    };
+    const std::vector<fifo_case> cases = {
+        {"vaskel", vaskel, todo_txt, todo_csv},
+        {"csvlist", csvlist, todo_csv, todo_lst},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const auto fifo = dir.path("fifo").string();
+        const auto out = dir.path("out").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const bool to_stdout = row.program == csvlist;
+        const auto args = to_stdout ? std::vector<std::string>{fifo} : std::vector<std::string>{fifo, out};
+        child_process tool(row.program, args, {null_input(), written_to(to_stdout ? out : "/dev/null"), written_to("/dev/null")});
+        const int writer = open_fifo_for_writing(fifo);
+        ASSERT_GE(writer, 0) << "the tool opens the FIFO";
+        EXPECT_TRUE(test::write_all_to(writer, read_file(row.sent)));
+        ::close(writer);
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
+        EXPECT_TRUE(same_bytes(read_file(row.expected), read_file(out)));
+    }
+}
+
+TEST(Lbllist, ReadsTheLabelThroughAPipe)
+{
+    struct pipe_label_case {
+        const char* name;
+        std::string bytes;
+        std::string line;
+    };
+    const std::string head(120, '\n');
+    const std::vector<pipe_label_case> cases = {
+        {"the bundled label file", read_file(disk_lbl), "/dev/stdin\tWEEKLY PLANS\r\n"},
+        {"a field cut short by the end of the data", head + "short", "/dev/stdin\tshort\r\n"},
+        {"120 bytes", head, "/dev/stdin\t\r\n"},
+        {"less than 120 bytes", "TODO DISK", "/dev/stdin\t\r\n"},
+        {"all 33 bytes and more", head + std::string(40, 'L'), "/dev/stdin\t" + std::string(33, 'L') + "\r\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const auto out = dir.path("out").string();
+        pipe_ends input;
+        child_process tool(lbllist, {"/dev/stdin"}, {child_stream::from(input.reading), written_to(out), written_to("/dev/null")});
+        input.close_reading();
+        // Sent in two parts with a pause, so that the skip over the first
+        // 120 bytes takes more than one read.
+        const auto half = row.bytes.size() / 2;
+        EXPECT_TRUE(test::write_all_to(input.writing, row.bytes.substr(0, half)));
+        std::this_thread::sleep_for(20ms);
+        EXPECT_TRUE(test::write_all_to(input.writing, row.bytes.substr(half)));
+        input.close_writing();
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
+        EXPECT_TRUE(same_bytes(row.line, read_file(out)));
+    }
+}
+
+TEST(Lbllist, ShowsAnEmptyLabelForAFifoWithoutAWriterAndForATerminal)
+{
+    const scratch_dir dir;
+    const auto fifo = dir.path("fifo").string();
+    const auto out = dir.path("out").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const pseudo_terminal terminal;
+    child_process tool(lbllist, {fifo, terminal.name(), disk_lbl}, {null_input(), written_to(out), written_to("/dev/null")});
+    EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
+    EXPECT_TRUE(same_bytes(fifo + "\t\r\n" + terminal.name() + "\t\r\n" + disk_lbl + "\tWEEKLY PLANS\r\n", read_file(out)));
+}
+
+// A 1.5 file of more than one read block.
+std::string big_item_file()
+{
+    std::string csv = read_file(todo_csv);
+    while (csv.size() < 300 * 1024)
+        csv += "c,5,0,text one,text two,text three,1,1,0,a note\t\r\n";
+    return csv;
+}
+
+TEST(SelfOutput, CsvlistRefusesToListIntoItsOwnInput)
+{
+    struct self_output_case {
+        const char* name;
+        int flags; // of standard output, opened on the input
+        bool through_link;
+        bool emptied;
+    };
+    const std::vector<self_output_case> cases = {
+        {"appended to (>>)", O_WRONLY | O_APPEND, false, false},
+        {"opened for reading and writing (1<>)", O_RDWR, false, false},
+        {"appended to through a hard link", O_WRONLY | O_APPEND, true, false},
+        {"emptied first (>)", O_WRONLY | O_TRUNC, false, true},
+    };
+    const std::string csv = big_item_file();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const auto input = dir.write("items.csv", csv);
+        auto output = input;
+        if (row.through_link) {
+            output = dir.path("link.csv").string();
+            std::filesystem::create_hard_link(input, output);
+        }
+        const auto err = dir.path("err").string();
+        child_process tool(csvlist, {input}, {null_input(), child_stream::file(output, row.flags), written_to(err)},
+                           2 * csv.size());
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes("cannot list " + input + ": it is standard output\r\n", read_file(err)));
+        EXPECT_TRUE(same_bytes(row.emptied ? "" : csv, read_file(input)));
+    }
+}
+
+TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
+{
+    const scratch_dir dir;
+    const auto err = dir.path("err").string();
+    child_process tool(csvlist, {"/dev/null"}, {null_input(), child_stream::file("/dev/null", O_WRONLY), written_to(err)});
+    EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
+    EXPECT_TRUE(same_bytes("", read_file(err)));
+}
+
+// A loop device over an image file, detached again at the end.
+class loop_device {
+public:
+    explicit loop_device(const std::string& image) : losetup_(test::find_program("losetup"))
+    {
+        if (losetup_.empty()) {
+            why_not_ = "losetup is not installed";
+            return;
+        }
+        const auto result = test::run_program(losetup_, {"--find", "--show", image});
+        if (result.status != 0 || result.out.empty()) {
+            why_not_ = "losetup is not allowed here: " + result.err;
+            return;
+        }
+        name_ = result.out.substr(0, result.out.find('\n'));
+    }
+    ~loop_device()
+    {
+        if (!name_.empty())
+            test::run_program(losetup_, {"--detach", name_});
+    }
+    loop_device(const loop_device&) = delete;
+    loop_device& operator=(const loop_device&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& why_not() const { return why_not_; }
+
+private:
+    std::string losetup_;
+    std::string name_;
+    std::string why_not_;
+};
+
+TEST(Devices, ABlockDeviceIsNeverBothInputAndOutput)
+{
+    const scratch_dir dir;
+    std::string list = read_file(todo_txt);
+    list.resize(64 * 1024, '\x1a');
+    const auto image = dir.write("list.img", list);
+    const loop_device device(image);
+    if (device.name().empty())
+        GTEST_SKIP() << device.why_not();
+    struct stat status {};
+    ASSERT_EQ(::stat(device.name().c_str(), &status), 0);
+    const auto alias = dir.path("alias").string();
+    ASSERT_EQ(::mknod(alias.c_str(), S_IFBLK | 0600, status.st_rdev), 0);
+
+    const auto err = dir.path("err").string();
+    for (const auto& new_name : {device.name(), alias}) {
+        SCOPED_TRACE("vaskel " + device.name() + " " + new_name);
+        child_process tool(vaskel, {device.name(), new_name}, {null_input(), written_to("/dev/null"), written_to(err)});
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", read_file(err)));
+    }
+    {
+        SCOPED_TRACE("csvlist " + device.name() + " 1<>" + device.name());
+        child_process tool(csvlist, {device.name()}, {null_input(), child_stream::file(device.name(), O_RDWR), written_to(err)});
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes("cannot list " + device.name() + ": it is standard output\r\n", read_file(err)));
+    }
+    EXPECT_TRUE(same_bytes(list, read_file(image)));
+}
+
+TEST(Devices, ACharacterDeviceMayBeBothOldAndNew)
+{
+    const scratch_dir dir;
+    const auto err = dir.path("err").string();
+    child_process tool(vaskel, {"/dev/null", "/dev/null"}, {null_input(), written_to("/dev/null"), written_to(err)});
+    EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
+    EXPECT_TRUE(same_bytes("", read_file(err)));
+}
+
+TEST(ClosedDescriptors, NeverReceiveADataFileOrAMessage)
+{
+    const scratch_dir dir;
+    const auto folder = dir.path("").string();
+    const auto new_csv = dir.path("new.csv").string();
+    const auto label_file = dir.write("label", std::string(120, 'x') + "LABEL");
+    struct closed_case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args;
+        std::vector<int> closed;
+        int status;
+        std::string out; // when standard output is open
+        std::string err; // when standard error is open
+        std::string new_file;
+    };
+    const std::vector<closed_case> cases = {
+        {"lbllist >&- with nothing to list", lbllist, {}, {1}, 0, "", "", ""},
+        {"lbllist FILE >&-", lbllist, {label_file}, {1}, 1, "", "cannot write standard output\r\n", ""},
+        {"lbllist FILE 2>&-", lbllist, {label_file}, {2}, 0, label_file + "\tLABEL\r\n", "", ""},
+        {"csvlist FILE >&-", csvlist, {todo_csv}, {1}, 1, "", "cannot write standard output\r\n", ""},
+        {"csvlist FILE <&-", csvlist, {todo_csv}, {0}, 0, read_file(todo_lst), "", ""},
+        {"vaskel FOLDER NEW >&- 2>&-", vaskel, {folder, new_csv}, {1, 2}, 1, "", "", ""},
+        {"vaskel OLD NEW <&- >&- 2>&-", vaskel, {todo_txt, new_csv}, {0, 1, 2}, 0, "", "", read_file(todo_csv)},
+    };
+    const auto out = dir.path("out").string();
+    const auto err = dir.path("err").string();
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(new_csv);
+        std::array<child_stream, 3> streams{null_input(), written_to(out), written_to(err)};
+        for (const int fd : row.closed)
+            streams[static_cast<std::size_t>(fd)] = child_stream::closed();
+        test::write_file(out, "");
+        test::write_file(err, "");
+        child_process tool(row.program, row.args, streams);
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(row.status));
+        EXPECT_TRUE(same_bytes(row.out, read_file(out)));
+        EXPECT_TRUE(same_bytes(row.err, read_file(err)));
+        if (row.program == vaskel) {
+            EXPECT_TRUE(same_bytes(row.new_file, read_file(new_csv)));
+        }
+    }
+}
+
+} // namespace
+} // namespace todo
