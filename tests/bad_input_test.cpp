@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/dos_text.hpp"
-#include "lbllist/label.hpp"
+#include "models.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -106,7 +105,7 @@ TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
             } else {
                 EXPECT_EQ(result.status, 0);
                 EXPECT_TRUE(same_bytes("", result.err));
-                EXPECT_TRUE(same_bytes(test::convert_in_memory(input.data), read_file(new_name)));
+                EXPECT_TRUE(same_bytes(model::conversion(input.data), read_file(new_name)));
             }
         }
     }
@@ -143,7 +142,7 @@ TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
                 expected_err = "cannot read " + name + "\r\n";
                 expected_out = "\r\n";
             } else {
-                expected_out = test::list_in_memory(input.data);
+                expected_out = model::listing(input.data);
             }
             if (to_full_disk && input.kind != input_kind::missing)
                 expected_err += "cannot write standard output\r\n";
@@ -169,11 +168,7 @@ TEST(BadInput, LbllistShowsALabelForEveryInput)
                 EXPECT_TRUE(same_bytes("cannot write standard output\r\n", result.err));
                 continue;
             }
-            std::string label;
-            if (input.data.size() > static_cast<std::size_t>(label_offset))
-                label = std::string(label_in_field(std::string_view(input.data).substr(120)));
-            std::string line;
-            append_dos_text(line, name + "\t" + label + "\n");
+            const std::string line = model::dos_encoding(name + "\t" + model::label(input.data) + "\n");
             EXPECT_EQ(result.status, 0);
             EXPECT_TRUE(same_bytes("", result.err));
             EXPECT_TRUE(same_bytes(line + line, result.out));

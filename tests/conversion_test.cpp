@@ -46,6 +46,8 @@ const std::vector<conversion_case> conversion_cases = {
     {"empty first line", "~\n" + record("", "1 1", "") + "~\n", "\r\n1,-64,0,t1,t2,t3,1,1,0,\r\n"},
     {"unit line 3 12", "~\n" + record("0 A", "3 12", "") + "~\n", "\r\na,1,0,t1,t2,t3,12,3,0,\r\n"},
     {"negative count", "~\n" + record("0 A", "2  -5", "") + "~\n", "\r\na,1,0,t1,t2,t3,-5,2,0,\r\n"},
+    {"count is read from position 2 whatever position 1 holds", "~\n" + record("0 A", "1-5", "") + "~\n",
+     "\r\na,1,0,t1,t2,t3,5,1,0,\r\n"},
     {"count stops at a non-digit", "~\n" + record("0 A", "1 7x", "") + "~\n", "\r\na,1,0,t1,t2,t3,7,1,0,\r\n"},
     {"no count gives 0", "~\n" + record("0 A", "1 ", "") + "~\n", "\r\na,1,0,t1,t2,t3,0,1,0,\r\n"},
     {"one-character unit line", "~\n" + record("0 A", "4", "") + "~\n", "\r\na,1,0,t1,t2,t3,0,4,0,\r\n"},

@@ -83,7 +83,8 @@ TEST(Csvlist, ReadsLongLinesAndManyLinesWhole)
     std::string csv = ten_categories() + "\r\n";
     std::string listing = "\r\n" + ten_listed_categories() + "\r\n";
     const std::string long_note(5000, 'n');
-    for (int i = 0; i < 40000; ++i) {
+    // Past 65,536 lines, so that a line counter of 16 bits would wrap.
+    for (int i = 0; i < 70000; ++i) {
         const bool long_line = i % 1000 == 0;
         csv += "c,5,0,x,y,z,1,1,0," + (long_line ? long_note : std::to_string(i)) + "\t\r\n";
         listing += "C,5,x,y,z,1,Days,-," + (long_line ? long_note : std::to_string(i)) + "\t\r\n";

@@ -167,4 +167,12 @@ std::string listing(std::string_view data)
     return dos_encoding(out);
 }
 
+std::string label(std::string_view data)
+{
+    std::string found;
+    for (std::size_t i = 120; i < data.size() && i < 153 && data[i] != '\0'; ++i)
+        found += data[i];
+    return found;
+}
+
 } // namespace todo::model

@@ -22,4 +22,7 @@ std::string conversion(std::string_view data);
 // What the lister prints for a 1.5 file holding `data`.
 std::string listing(std::string_view data);
 
+// The label of a file holding `data`: bytes 120 to 152, up to the first NUL.
+std::string label(std::string_view data);
+
 } // namespace todo::model

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "models.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -135,7 +136,7 @@ TEST(Vaskel, TakesTheOldFileFromDevNull)
 }
 
 // A file of several read blocks, with CR LF pairs falling on every kind of
-// block boundary, converts as it does in memory.
+// block boundary, converts as the plain model says.
 TEST(Vaskel, ConvertsAFileOfManyBlocks)
 {
     std::string old_data;
@@ -144,7 +145,8 @@ TEST(Vaskel, ConvertsAFileOfManyBlocks)
     old_data += "~\r\n";
     for (int i = 0; i < 20000; ++i) {
         old_data += std::to_string(i % 10) + " " + static_cast<char>('A' + i % 26) + "\r\ntext one\r\ntwo\r\nthree\r\n";
-        old_data += std::to_string(i % 6) + " " + std::to_string(i) + "\r\nab" + (i % 3 == 0 ? "-" : " ") + "\r\n";
+        old_data += std::to_string(i % 6) + (i % 4 == 0 ? "-" : " ") + std::to_string(i) + "\r\nab" +
+                    (i % 3 == 0 ? "-" : " ") + "\r\n";
         for (int n = 0; n < i % 5; ++n)
             old_data += "note ~~" + std::string(static_cast<std::size_t>(i % 37), 'x') + "\r\n";
         old_data += "~\r\n";
@@ -154,7 +156,7 @@ TEST(Vaskel, ConvertsAFileOfManyBlocks)
     const auto new_file = dir.path("new.csv");
     const auto result = run_program(vaskel, {old_file, new_file.string()});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(same_bytes(test::convert_in_memory(old_data, 7), read_file(new_file)));
+    EXPECT_TRUE(same_bytes(model::conversion(old_data), read_file(new_file)));
 }
 
 } // namespace
