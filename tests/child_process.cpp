@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -177,17 +178,32 @@ std::string read_for(int fd, std::size_t wanted, std::chrono::milliseconds limit
     return got;
 }
 
+// A tool that ends before it has read all is a failure to report, not a
+// SIGPIPE that ends the whole test run; the signal is blocked in this
+// thread only while it writes, and taken off again if it came.
 bool write_all_to(int fd, std::string_view bytes)
 {
+    sigset_t pipe_signal;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    sigset_t before;
+    ::pthread_sigmask(SIG_BLOCK, &pipe_signal, &before);
+    bool written_all = true;
     while (!bytes.empty()) {
         const auto written = ::write(fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
-            return false;
+        if (written <= 0) {
+            written_all = false;
+            break;
+        }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
-    return true;
+    const timespec no_wait{0, 0};
+    while (::sigtimedwait(&pipe_signal, nullptr, &no_wait) == SIGPIPE) {
+    }
+    ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written_all;
 }
 
 } // namespace todo::test

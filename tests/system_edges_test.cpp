@@ -112,14 +112,18 @@ const std::vector<exchange> typed_listing = {
     {"b:Work\n", "B:Work\r\n"},
 };
 
-// Sends each exchange and checks the answer comes before the next is sent.
-void hold_exchanges(int to_tool, int from_tool, const std::vector<exchange>& exchanges)
+// Sends each exchange and checks that its answer comes before the next
+// is sent; stops at the first that does not.
+::testing::AssertionResult hold_exchanges(int to_tool, int from_tool, const std::vector<exchange>& exchanges)
 {
     for (const auto& step : exchanges) {
-        SCOPED_TRACE("after sending " + step.sent);
-        ASSERT_TRUE(test::write_all_to(to_tool, step.sent));
-        EXPECT_TRUE(same_bytes(step.answer, test::read_for(from_tool, step.answer.size(), time_limit)));
+        if (!test::write_all_to(to_tool, step.sent))
+            return ::testing::AssertionFailure() << "cannot send " << step.sent;
+        const auto answer = same_bytes(step.answer, test::read_for(from_tool, step.answer.size(), time_limit));
+        if (!answer)
+            return ::testing::AssertionFailure() << "after sending " << step.sent << ": " << answer.message();
     }
+    return ::testing::AssertionSuccess();
 }
 
 TEST(Terminal, EndsTheDataAtTheFirstEndOfFileTyped)
@@ -141,7 +145,7 @@ TEST(Terminal, EndsTheDataAtTheFirstEndOfFileTyped)
                                       : std::vector<std::string>{"/dev/stdin"};
         const auto tty = child_stream::from(terminal.terminal());
         child_process tool(row.program, args, {row.by_name ? null_input() : tty, tty, tty});
-        hold_exchanges(terminal.keyboard(), terminal.keyboard(), row.exchanges);
+        ASSERT_TRUE(hold_exchanges(terminal.keyboard(), terminal.keyboard(), row.exchanges));
         ASSERT_TRUE(test::write_all_to(terminal.keyboard(), terminal.end_of_file()));
         EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0)) << "one end of file typed";
         EXPECT_TRUE(same_bytes("", test::read_for(terminal.keyboard(), 1, 100ms)));
@@ -168,7 +172,7 @@ TEST(Pipe, IsWorkedOnAsItsDataComes)
                            {child_stream::from(input.reading), child_stream::from(output.writing), written_to("/dev/null")});
         input.close_reading();
         output.close_writing();
-        hold_exchanges(input.writing, output.reading, row.exchanges);
+        ASSERT_TRUE(hold_exchanges(input.writing, output.reading, row.exchanges));
         input.close_writing();
         EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
         EXPECT_TRUE(same_bytes("", test::read_for(output.reading, 1, time_limit)));
