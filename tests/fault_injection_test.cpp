@@ -309,6 +309,8 @@ expected_run expected_for(const tool_case& tool, const fault_point& point)
 {
     const bool output = point.call.file == "output";
     const bool error = point.kind == fault::eio || point.kind == fault::enospc;
+    // An interrupted close has closed the descriptor all the same, but what
+    // it was to write out may be lost, so it fails the output like any other.
     if (output && point.call.call == "close")
         return {1, tool.write_message, tool.clean_output};
     if (output && error)
@@ -337,7 +339,8 @@ std::vector<run_outcome> run_in_parallel(const tool_case& tool, const std::vecto
     std::vector<run_outcome> outcomes(points.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
-    const unsigned count = std::max(2u, std::thread::hardware_concurrency());
+    // More tracers than that only wait on each other.
+    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
     for (unsigned i = 0; i < count; ++i)
         workers.emplace_back([&] {
             for (std::size_t n = next++; n < points.size(); n = next++)
