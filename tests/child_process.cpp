@@ -158,7 +158,8 @@ std::string read_for(int fd, std::size_t wanted, std::chrono::milliseconds limit
     const auto deadline = std::chrono::steady_clock::now() + limit;
     std::string got;
     while (got.size() < wanted) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             break;
         pollfd ready{fd, POLLIN, 0};

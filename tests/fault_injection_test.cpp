@@ -82,7 +82,8 @@ struct traced_call {
 
 std::vector<traced_call> parse_trace(const std::string& trace, const std::string& output)
 {
-    static const std::regex line_pattern(R"(^(?:\d+ +)?(read|write|close|lseek|openat)\((.*)\) += (-?\d+)(?:<([^>]*)>)?(.*)$)");
+    static const std::regex line_pattern(
+        R"(^(?:\d+ +)?(read|write|close|lseek|openat)\((.*)\) += (-?\d+)(?:<([^>]*)>)?(.*)$)");
     static const std::regex fd_pattern(R"(^(\d+)<([^>]*)>)");
     static const std::regex count_pattern(R"(, (\d+)$)");
     std::vector<traced_call> calls;
@@ -171,7 +172,7 @@ std::string strace_injection(const fault_point& point)
     return "inject=" + point.call.call + ":error=" + error + ":when=" + std::to_string(point.nth_of_kind);
 }
 
-// The start of a command that runs a program under strace, writing the
+// The arguments of setarch that run a program under strace, writing the
 // trace of `calls` to `trace`.  strace counts every call of a kind, the
 // program's start included; with the sanitizers that start reads the
 // memory map in pieces whose number follows where things were mapped, so
@@ -253,9 +254,10 @@ std::vector<fault_point> fault_points(const tool_case& tool, const std::vector<t
 
 std::string describe(const fault_point& point)
 {
+    const auto& file = point.call.file;
     return std::string(name_of(point.kind)) + " at " + point.call.call + " " + std::to_string(point.nth_on_file) +
-           " on " + (point.call.file.size() > 80 ? "..." + point.call.file.substr(point.call.file.size() - 60) : point.call.file) +
-           " (call " + std::to_string(point.nth_of_kind) + " of its kind)";
+           " on " + (file.size() > 80 ? "..." + file.substr(file.size() - 60) : file) + " (call " +
+           std::to_string(point.nth_of_kind) + " of its kind)";
 }
 
 // Where the faulty run made the call of `point` again, if it did.
@@ -330,8 +332,9 @@ expected_run expected_for(const tool_case& tool, const fault_point& point)
     while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
         ++first;
     const std::size_t from = first < 32 ? 0 : first - 32;
-    return ::testing::AssertionFailure() << "expected " << expected.size() << " bytes, got " << actual.size() << "; "
-                                         << test::same_bytes(expected.substr(from, 64), actual.substr(from, 64)).message();
+    return ::testing::AssertionFailure()
+        << "expected " << expected.size() << " bytes, got " << actual.size() << "; "
+        << test::same_bytes(expected.substr(from, 64), actual.substr(from, 64)).message();
 }
 
 std::vector<run_outcome> run_in_parallel(const tool_case& tool, const std::vector<fault_point>& points)
@@ -373,7 +376,7 @@ void check_every_fault(const tool_case& tool)
         EXPECT_TRUE(test::same_bytes(expected.err, run.err));
         EXPECT_TRUE(same_output(expected.output, run.output));
         if (expected.status != 0) {
-            EXPECT_TRUE(tool.clean_output.starts_with(run.output)) << "what was written is a prefix of the clean output";
+            EXPECT_TRUE(tool.clean_output.starts_with(run.output)) << "what was written is not a prefix";
         }
         for (const auto& [path, unchanged] : run.inputs_unchanged)
             EXPECT_TRUE(unchanged) << path << " was changed";
@@ -449,7 +452,9 @@ TEST(FaultInjection, CsvlistMeetsEveryFaultOfItsDataFilesAsPromised)
     tool.clean_output = model::listing(csv);
     tool.write_message = "cannot write standard output\r\n";
     tool.read_message = [&](std::size_t) { return "cannot read " + file + "\r\n"; };
-    tool.output_after_read_error = [&](std::size_t, std::size_t read) { return model::listing(whole_lines(csv, read)); };
+    tool.output_after_read_error = [&](std::size_t, std::size_t read) {
+        return model::listing(whole_lines(csv, read));
+    };
     check_every_fault(tool);
 }
 
@@ -523,7 +528,8 @@ TEST(FaultInjection, LbllistTakesABadDescriptorAtCloseAsNothingLostOnlyWhenNothi
         const auto close = std::find_if(clean.calls.begin(), clean.calls.end(),
                                         [](const auto& call) { return call.call == "close" && call.file == "output"; });
         ASSERT_NE(close, clean.calls.end());
-        const auto closes_before = std::count_if(clean.calls.begin(), close, [](const auto& c) { return c.call == "close"; });
+        const auto closes_before =
+            std::count_if(clean.calls.begin(), close, [](const auto& call) { return call.call == "close"; });
 
         const scratch_dir dir;
         const auto trace = dir.path("trace").string();

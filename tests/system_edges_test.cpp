@@ -50,6 +50,10 @@ child_stream written_to(const std::string& path)
 {
     return child_stream::file(path, O_WRONLY | O_CREAT | O_TRUNC);
 }
+child_stream no_messages()
+{
+    return written_to("/dev/null");
+}
 
 // A pseudo-terminal whose program side neither echoes nor translates, so
 // that what the test types is what the program reads, and what the program
@@ -169,7 +173,7 @@ TEST(Pipe, IsWorkedOnAsItsDataComes)
         pipe_ends input;
         pipe_ends output;
         child_process tool(row.program, row.args,
-                           {child_stream::from(input.reading), child_stream::from(output.writing), written_to("/dev/null")});
+                           {child_stream::from(input.reading), child_stream::from(output.writing), no_messages()});
         input.close_reading();
         output.close_writing();
         ASSERT_TRUE(hold_exchanges(input.writing, output.reading, row.exchanges));
@@ -215,7 +219,7 @@ TEST(Fifo, WithAWriterIsReadByVaskelAndCsvlist)
         ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
         const bool to_stdout = row.program == csvlist;
         const auto args = to_stdout ? std::vector<std::string>{fifo} : std::vector<std::string>{fifo, out};
-        child_process tool(row.program, args, {null_input(), written_to(to_stdout ? out : "/dev/null"), written_to("/dev/null")});
+        child_process tool(row.program, args, {null_input(), written_to(to_stdout ? out : "/dev/null"), no_messages()});
         const int writer = open_fifo_for_writing(fifo);
         ASSERT_GE(writer, 0) << "the tool opens the FIFO";
         EXPECT_TRUE(test::write_all_to(writer, read_file(row.sent)));
@@ -245,7 +249,8 @@ TEST(Lbllist, ReadsTheLabelThroughAPipe)
         const scratch_dir dir;
         const auto out = dir.path("out").string();
         pipe_ends input;
-        child_process tool(lbllist, {"/dev/stdin"}, {child_stream::from(input.reading), written_to(out), written_to("/dev/null")});
+        const auto pipe = child_stream::from(input.reading);
+        child_process tool(lbllist, {"/dev/stdin"}, {pipe, written_to(out), no_messages()});
         input.close_reading();
         // Sent in two parts with a pause, so that the skip over the first
         // 120 bytes takes more than one read.
@@ -266,9 +271,10 @@ TEST(Lbllist, ShowsAnEmptyLabelForAFifoWithoutAWriterAndForATerminal)
     const auto out = dir.path("out").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const pseudo_terminal terminal;
-    child_process tool(lbllist, {fifo, terminal.name(), disk_lbl}, {null_input(), written_to(out), written_to("/dev/null")});
+    child_process tool(lbllist, {fifo, terminal.name(), disk_lbl}, {null_input(), written_to(out), no_messages()});
     EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
-    EXPECT_TRUE(same_bytes(fifo + "\t\r\n" + terminal.name() + "\t\r\n" + disk_lbl + "\tWEEKLY PLANS\r\n", read_file(out)));
+    EXPECT_TRUE(same_bytes(fifo + "\t\r\n" + terminal.name() + "\t\r\n" + disk_lbl + "\tWEEKLY PLANS\r\n",
+                           read_file(out)));
 }
 
 // A 1.5 file of more than one read block.
@@ -317,7 +323,8 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
 {
     const scratch_dir dir;
     const auto err = dir.path("err").string();
-    child_process tool(csvlist, {"/dev/null"}, {null_input(), child_stream::file("/dev/null", O_WRONLY), written_to(err)});
+    const auto null_output = child_stream::file("/dev/null", O_WRONLY);
+    child_process tool(csvlist, {"/dev/null"}, {null_input(), null_output, written_to(err)});
     EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
     EXPECT_TRUE(same_bytes("", read_file(err)));
 }
@@ -378,7 +385,8 @@ TEST(Devices, ABlockDeviceIsNeverBothInputAndOutput)
     }
     {
         SCOPED_TRACE("csvlist " + device.name() + " 1<>" + device.name());
-        child_process tool(csvlist, {device.name()}, {null_input(), child_stream::file(device.name(), O_RDWR), written_to(err)});
+        const auto device_output = child_stream::file(device.name(), O_RDWR);
+        child_process tool(csvlist, {device.name()}, {null_input(), device_output, written_to(err)});
         EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
         EXPECT_TRUE(same_bytes("cannot list " + device.name() + ": it is standard output\r\n", read_file(err)));
     }
