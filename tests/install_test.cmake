@@ -51,7 +51,7 @@ if(MAN)
     foreach(page IN ITEMS vaskel csvlist lbllist)
         execute_process(COMMAND ${MAN} -P cat -l ${prefix}/share/man/man1/${page}.1.gz
             OUTPUT_VARIABLE shown RESULT_VARIABLE status ERROR_QUIET)
-        if(NOT status EQUAL 0 OR NOT shown MATCHES "NAME" OR NOT shown MATCHES "DIAGNOSTICS")
+        if(NOT status EQUAL 0 OR NOT shown MATCHES "NAME" OR NOT shown MATCHES "CAVEATS")
             message(FATAL_ERROR "man -l ${page}.1 failed: ${status}")
         endif()
     endforeach()
