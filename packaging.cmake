@@ -1,4 +1,8 @@
-# CPack: a .tar.gz and a .deb of the installed programs, pages and documents.
+# CPack: a .tar.gz and a .deb of the installed programs, pages and documents,
+# and a .tar.gz of the tracked source files. Two builds of the same commit
+# give the same bytes: cpack_project_config.cmake takes the time stamp from
+# the commit and repack_tarball.cmake fixes the order and owners of the
+# .tar.gz files.
 set(CPACK_PACKAGE_NAME vaskel)
 set(CPACK_PACKAGE_VENDOR "The vaskel project")
 set(CPACK_PACKAGE_CONTACT "The vaskel project")
@@ -11,12 +15,20 @@ set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_STRIP_FILES ON)
 
+# The project has no mail address; Debian policy wants one here.
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The vaskel project")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 12), libgcc-s1")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# Debian tools look for the license in the package's copyright file.
-install(FILES LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
+
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION})
+set(CPACK_TODO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_TODO_SOURCE_STAGE ${PROJECT_BINARY_DIR}/source-package)
+set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${CPACK_TODO_SOURCE_STAGE};/")
+set(CPACK_SOURCE_IGNORE_FILES "")
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack_tarball.cmake)
 
 include(CPack)

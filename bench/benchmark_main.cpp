@@ -4,6 +4,8 @@
 //
 //   todo_benchmark [--sizes MB,MB,...] [--runs N] [--dir DIR]
 //
+// Anything else prints the usage and exits 2, before any input is made.
+//
 // Each command is started through peak_memory, cat included, so that all
 // of them pay the same for being started and measured.
 
@@ -12,14 +14,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/generate.hpp"
@@ -102,6 +107,56 @@ void generate(const std::string& name, std::uint64_t size, bool as_csv)
     }
 }
 
+struct options {
+    std::vector<std::uint64_t> sizes_mb = {1, 16, 256};
+    int runs = 5;
+    std::string dir = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
+};
+
+[[noreturn]] void usage()
+{
+    std::fputs("usage: todo_benchmark [--sizes MB,MB,...] [--runs N] [--dir DIR]\n", stderr);
+    std::exit(2);
+}
+
+// A whole number from 1 to `limit` in decimal digits, or the usage.
+std::uint64_t positive_number(std::string_view text, std::uint64_t limit)
+{
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || stop != end || value == 0 || value > limit)
+        usage();
+    return value;
+}
+
+options parse_options(int argc, char* argv[])
+{
+    options result;
+    for (int i = 1; i < argc; i += 2) {
+        if (i + 1 == argc)
+            usage();
+        const std::string_view option = argv[i];
+        std::string_view value = argv[i + 1];
+        if (option == "--sizes") {
+            constexpr std::uint64_t largest_mb = std::numeric_limits<std::uint64_t>::max() / 1000 / 1000;
+            result.sizes_mb.clear();
+            for (std::size_t comma; (comma = value.find(',')) != std::string_view::npos;) {
+                result.sizes_mb.push_back(positive_number(value.substr(0, comma), largest_mb));
+                value.remove_prefix(comma + 1);
+            }
+            result.sizes_mb.push_back(positive_number(value, largest_mb));
+        } else if (option == "--runs") {
+            result.runs = static_cast<int>(positive_number(value, std::numeric_limits<int>::max()));
+        } else if (option == "--dir" && !value.empty()) {
+            result.dir = value;
+        } else {
+            usage();
+        }
+    }
+    return result;
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -113,22 +168,10 @@ double median(std::vector<double> values)
 
 int main(int argc, char* argv[])
 {
-    std::vector<std::uint64_t> sizes_mb = {1, 16, 256};
-    int runs = 5;
-    std::string dir = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i];
-        if (option == "--sizes") {
-            sizes_mb.clear();
-            std::istringstream list(argv[i + 1]);
-            for (std::string size; std::getline(list, size, ',');)
-                sizes_mb.push_back(std::stoull(size));
-        } else if (option == "--runs") {
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        } else if (option == "--dir") {
-            dir = argv[i + 1];
-        }
-    }
+    const options chosen = parse_options(argc, argv);
+    const std::vector<std::uint64_t>& sizes_mb = chosen.sizes_mb;
+    const int runs = chosen.runs;
+    const std::string& dir = chosen.dir;
     const fs::path self = fs::canonical("/proc/self/exe").parent_path();
     const std::string peak_memory = (self / "peak_memory").string();
     const std::string vaskel = (self.parent_path() / "vaskel" / "vaskel").string();

@@ -1,6 +1,7 @@
 # Installs the build into a fresh prefix, then runs the installed programs
 # on the bundled example and renders the installed manual pages.
 # Needs BUILD_DIR, SOURCE_DIR and WORK_DIR.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
@@ -9,13 +10,14 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 
-foreach(file IN ITEMS bin/vaskel bin/csvlist bin/lbllist
-        share/man/man1/vaskel.1 share/man/man1/csvlist.1 share/man/man1/lbllist.1
-        share/doc/vaskel/README.md share/doc/vaskel/LICENSE)
-    if(NOT EXISTS ${prefix}/${file})
-        message(FATAL_ERROR "not installed: ${file}")
-    endif()
-endforeach()
+set(expected bin/csvlist bin/lbllist bin/vaskel
+    share/doc/vaskel/README.md share/doc/vaskel/changelog.gz share/doc/vaskel/copyright
+    share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
+file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
+list(SORT installed)
+if(NOT installed STREQUAL expected)
+    message(FATAL_ERROR "installed: ${installed}\nexpected: ${expected}")
+endif()
 
 function(expect_same expected actual)
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${expected} ${actual} RESULT_VARIABLE differ)
@@ -47,9 +49,9 @@ endif()
 find_program(MAN man)
 if(MAN)
     foreach(page IN ITEMS vaskel csvlist lbllist)
-        execute_process(COMMAND ${MAN} -P cat -l ${prefix}/share/man/man1/${page}.1
+        execute_process(COMMAND ${MAN} -P cat -l ${prefix}/share/man/man1/${page}.1.gz
             OUTPUT_VARIABLE shown RESULT_VARIABLE status ERROR_QUIET)
-        if(NOT status EQUAL 0 OR NOT shown MATCHES "NAME" OR NOT shown MATCHES "DIAGNOSTICS")
+        if(NOT status EQUAL 0 OR NOT shown MATCHES "NAME" OR NOT shown MATCHES "CAVEATS")
             message(FATAL_ERROR "man -l ${page}.1 failed: ${status}")
         endif()
     endforeach()

@@ -1,0 +1,71 @@
+# Runs every command of the README's Examples section as written, in a
+# scratch folder laid out like the source folder after the example workflow
+# (examples/ and build/default/), and compares what it prints, standard
+# error included, with the lines the README shows under it. In the README,
+# <TAB> stands for a TAB and line ends are shown without their CR.
+# Needs BUILD_DIR, SOURCE_DIR and WORK_DIR.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE ${WORK_DIR})
+file(MAKE_DIRECTORY ${WORK_DIR}/build)
+file(CREATE_LINK ${SOURCE_DIR}/examples ${WORK_DIR}/examples SYMBOLIC)
+file(CREATE_LINK ${BUILD_DIR} ${WORK_DIR}/build/default SYMBOLIC)
+
+file(READ ${SOURCE_DIR}/README.md readme)
+if(NOT readme MATCHES "\n## Examples\n(.*)")
+    message(FATAL_ERROR "README.md has no Examples section")
+endif()
+set(section "${CMAKE_MATCH_1}")
+if(section MATCHES "\n## ")
+    string(FIND "${section}" "\n## " end)
+    string(SUBSTRING "${section}" 0 ${end} section)
+endif()
+foreach(character IN ITEMS "\;" "[" "]")
+    string(FIND "${section}" "${character}" at)
+    if(NOT at EQUAL -1)
+        message(FATAL_ERROR "this script cannot read the character ${character} in the README's examples")
+    endif()
+endforeach()
+
+set(commands 0)
+function(check command expected)
+    execute_process(COMMAND sh -c "${command}" WORKING_DIRECTORY ${WORK_DIR}
+        RESULT_VARIABLE status OUTPUT_VARIABLE printed ERROR_VARIABLE printed)
+    string(REPLACE "\r" "" printed "${printed}")
+    string(REGEX REPLACE "\n+$" "" printed "${printed}")
+    string(REPLACE "<TAB>" "\t" expected "${expected}")
+    string(REGEX REPLACE "\n+$" "" expected "${expected}")
+    if(NOT status EQUAL 0 OR NOT printed STREQUAL expected)
+        message(FATAL_ERROR "README example: $ ${command}\nexit status ${status}, printed:\n"
+                            "${printed}\nbut the README shows:\n${expected}")
+    endif()
+endfunction()
+
+# A command is a code line starting with `$ `; the code lines and empty
+# lines after it, up to the next command or text, are what it prints.
+string(REPLACE "\n" ";" lines "${section}")
+set(command "")
+set(expected "")
+foreach(line IN LISTS lines)
+    if(line MATCHES "^    \\$ (.*)")
+        if(NOT command STREQUAL "")
+            check("${command}" "${expected}")
+        endif()
+        set(command "${CMAKE_MATCH_1}")
+        set(expected "")
+        math(EXPR commands "${commands} + 1")
+    elseif(line STREQUAL "")
+        string(APPEND expected "\n")
+    elseif(line MATCHES "^    (.*)")
+        string(APPEND expected "${CMAKE_MATCH_1}\n")
+    elseif(NOT command STREQUAL "")
+        check("${command}" "${expected}")
+        set(command "")
+    endif()
+endforeach()
+if(NOT command STREQUAL "")
+    check("${command}" "${expected}")
+endif()
+if(commands EQUAL 0)
+    message(FATAL_ERROR "the README's Examples section shows no command")
+endif()
+file(REMOVE_RECURSE ${WORK_DIR})
