@@ -7,8 +7,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,72 +14,6 @@
 extern char** environ;
 
 namespace todo::test {
-namespace {
-
-std::string hex_dump(std::string_view bytes)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i % 16 == 0)
-            out += (i == 0 ? "" : "\n") + std::string("    ");
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        out += digits[byte >> 4];
-        out += digits[byte & 0xf];
-        out += ' ';
-    }
-    return out.empty() ? "    (empty)" : out;
-}
-
-} // namespace
-
-::testing::AssertionResult same_bytes(std::string_view expected, std::string_view actual)
-{
-    if (expected == actual)
-        return ::testing::AssertionSuccess();
-    std::size_t first = 0;
-    while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
-        ++first;
-    return ::testing::AssertionFailure()
-        << "bytes differ from offset " << first << "\nexpected (" << expected.size() << " bytes):\n"
-        << hex_dump(expected) << "\nactual (" << actual.size() << " bytes):\n"
-        << hex_dump(actual);
-}
-
-scratch_dir::scratch_dir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "todo-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder");
-    root_ = pattern;
-}
-
-scratch_dir::~scratch_dir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::string scratch_dir::write(std::string_view name, std::string_view bytes) const
-{
-    const auto file = path(name);
-    write_file(file, bytes);
-    return file.string();
-}
-
-std::string read_file(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::filesystem::path& file, std::string_view bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
-}
 
 run_result run_program(const std::string& program, std::vector<std::string> args,
                        const std::string& stdout_file, bool no_argv0)

@@ -47,4 +47,10 @@ struct run_result {
 run_result run_program(const std::string& program, std::vector<std::string> args,
                        const std::string& stdout_file = {}, bool no_argv0 = false);
 
+// True where the code or the programs under test are built for Windows.
+bool on_windows();
+
+// The null device: /dev/null, or NUL on Windows.
+std::string null_device();
+
 } // namespace todo::test
