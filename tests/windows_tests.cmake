@@ -51,3 +51,9 @@ foreach(shard RANGE 1 ${shards})
     set_tests_properties(windows_end_to_end_${shard} PROPERTIES LABELS end-to-end
         ENVIRONMENT "${host_environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
 endforeach()
+
+add_test(NAME windows_package
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DVERSION=${PROJECT_VERSION} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_windows.cmake)
+set_tests_properties(windows_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
