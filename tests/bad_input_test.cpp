@@ -74,11 +74,17 @@ std::string make_input(const scratch_dir& dir, const bad_input& input)
     case input_kind::folder:
         return dir.path("").string();
     case input_kind::dev_null:
-        return "/dev/null";
+        return test::null_device();
     case input_kind::file:
         return dir.write("input", input.data);
     }
     return {};
+}
+
+// Windows cannot open a folder as a file, so a folder gets the open message.
+bool cannot_open(const bad_input& input)
+{
+    return input.kind == input_kind::missing || (input.kind == input_kind::folder && test::on_windows());
 }
 
 TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
@@ -91,7 +97,7 @@ TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
             const auto new_name = to_full_disk ? std::string("/dev/full") : dir.path("new.csv").string();
             const auto result = run_program(VASKEL_PATH, {old_name, new_name});
             EXPECT_TRUE(same_bytes("", result.out));
-            if (input.kind == input_kind::missing) {
+            if (cannot_open(input)) {
                 EXPECT_EQ(result.status, 1);
                 EXPECT_TRUE(same_bytes("Can't open oldfile", result.err));
                 EXPECT_TRUE(to_full_disk || !std::filesystem::exists(new_name));
@@ -136,7 +142,7 @@ TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
             const auto result = run_program(CSVLIST_PATH, {name}, to_full_disk ? "/dev/full" : "");
             std::string expected_err;
             std::string expected_out;
-            if (input.kind == input_kind::missing) {
+            if (cannot_open(input)) {
                 expected_err = "cannot open " + name + "\r\n";
             } else if (input.kind == input_kind::folder) {
                 expected_err = "cannot read " + name + "\r\n";
@@ -144,7 +150,7 @@ TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
             } else {
                 expected_out = model::listing(input.data);
             }
-            if (to_full_disk && input.kind != input_kind::missing)
+            if (to_full_disk && !cannot_open(input))
                 expected_err += "cannot write standard output\r\n";
             EXPECT_EQ(result.status, expected_err.empty() ? 0 : 1);
             EXPECT_TRUE(same_bytes(expected_err, result.err));

@@ -99,16 +99,18 @@ TEST(Csvlist, PrintsUsageForAWrongArgumentCount)
 {
     const auto none = run_program(csvlist, {});
     EXPECT_EQ(none.status, 1);
-    EXPECT_TRUE(same_bytes("usage: " + csvlist + " <csv file>\r\n", none.err));
+    EXPECT_TRUE(same_bytes("usage: " + test::argument_zero(csvlist) + " <csv file>\r\n", none.err));
     EXPECT_TRUE(same_bytes("", none.out));
 
     const auto two = run_program(csvlist, {"a", "b"});
     EXPECT_EQ(two.status, 1);
-    EXPECT_TRUE(same_bytes("usage: " + csvlist + " <csv file>\r\n", two.err));
+    EXPECT_TRUE(same_bytes("usage: " + test::argument_zero(csvlist) + " <csv file>\r\n", two.err));
 }
 
 TEST(Csvlist, NamesItselfWhenGivenNoProgramName)
 {
+    if (test::on_windows())
+        GTEST_SKIP() << "a Windows program is always given its name";
     const auto result = run_program(csvlist, {}, {}, true);
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(same_bytes("usage: csvlist <csv file>\r\n", result.err));
@@ -126,6 +128,8 @@ TEST(Csvlist, FailsWhenTheFileCannotBeOpened)
 
 TEST(Csvlist, ReportsAReadErrorAfterWhatItPrinted)
 {
+    if (test::on_windows())
+        GTEST_SKIP() << "Windows cannot open a folder as a file; BadInput checks the open message for one";
     const scratch_dir dir;
     const auto folder = dir.path("").string();
     const auto result = run_program(csvlist, {folder});

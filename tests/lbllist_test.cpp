@@ -75,9 +75,9 @@ TEST(Lbllist, ShowsAnEmptyLabelForFilesItCannotRead)
     const scratch_dir dir;
     const auto missing = dir.path("missing").string();
     const auto folder = dir.path("").string();
-    const auto result = run_program(lbllist, {missing, folder, "/dev/null"});
+    const auto result = run_program(lbllist, {missing, folder, test::null_device()});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(same_bytes(missing + "\t\r\n" + folder + "\t\r\n/dev/null\t\r\n", result.out));
+    EXPECT_TRUE(same_bytes(missing + "\t\r\n" + folder + "\t\r\n" + test::null_device() + "\t\r\n", result.out));
     EXPECT_TRUE(same_bytes("", result.err));
 }
 
@@ -98,6 +98,8 @@ TEST(Lbllist, ListsSeveralFilesInOrderWithoutLeftovers)
 
 TEST(Lbllist, PrintsALineFeedInANameAsCrLf)
 {
+    if (test::on_windows())
+        GTEST_SKIP() << "a Windows file name cannot hold a line feed";
     const scratch_dir dir;
     const auto file = dir.write("odd\nname", with_field("x"));
     const auto result = run_program(lbllist, {file});

@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -18,76 +18,57 @@ extern char** environ;
 namespace todo::test {
 namespace {
 
-std::string hex_dump(std::string_view bytes)
+constexpr std::string_view full_device = "/dev/full";
+
+// TODO_VASKEL for vaskel, TODO_VASKEL_FULL_DISK for its full-disk build.
+const char* program_variable(const std::string& program, std::string_view suffix)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i % 16 == 0)
-            out += (i == 0 ? "" : "\n") + std::string("    ");
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        out += digits[byte >> 4];
-        out += digits[byte & 0xf];
-        out += ' ';
-    }
-    return out.empty() ? "    (empty)" : out;
+    std::string name = "TODO_" + std::filesystem::path(program).stem().string() + std::string(suffix);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); });
+    return std::getenv(name.c_str());
+}
+
+std::string program_path(const std::string& program)
+{
+    const char* other = program_variable(program, "");
+    return other != nullptr ? other : program;
 }
 
 } // namespace
 
-::testing::AssertionResult same_bytes(std::string_view expected, std::string_view actual)
+std::string argument_zero(const std::string& program)
 {
-    if (expected == actual)
-        return ::testing::AssertionSuccess();
-    std::size_t first = 0;
-    while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
-        ++first;
-    return ::testing::AssertionFailure()
-        << "bytes differ from offset " << first << "\nexpected (" << expected.size() << " bytes):\n"
-        << hex_dump(expected) << "\nactual (" << actual.size() << " bytes):\n"
-        << hex_dump(actual);
-}
-
-scratch_dir::scratch_dir()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "todo-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot make a scratch folder");
-    root_ = pattern;
-}
-
-scratch_dir::~scratch_dir()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(root_, ignored);
-}
-
-std::string scratch_dir::write(std::string_view name, std::string_view bytes) const
-{
-    const auto file = path(name);
-    write_file(file, bytes);
-    return file.string();
-}
-
-std::string read_file(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const std::filesystem::path& file, std::string_view bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + file.string());
+    std::string name = program_path(program);
+    if (!on_windows())
+        return name;
+    // Wine starts a program by its full DOS name, and a Linux path lies on
+    // its drive Z:.
+    std::replace(name.begin(), name.end(), '/', '\\');
+    return "Z:" + name;
 }
 
 run_result run_program(const std::string& program, std::vector<std::string> args,
                        const std::string& stdout_file, bool no_argv0)
 {
     const scratch_dir capture;
-    const std::string out_path = stdout_file.empty() ? capture.path("stdout").string() : stdout_file;
+    std::string started = program_path(program);
+    std::string out_file = stdout_file;
+    if (on_windows() && (stdout_file == full_device || std::find(args.begin(), args.end(), full_device) != args.end())) {
+        const char* full_disk_build = program_variable(program, "_FULL_DISK");
+        if (full_disk_build == nullptr)
+            throw std::runtime_error("no full-disk build of " + program + " is named");
+        started = full_disk_build;
+        const std::string stand_in = capture.path("full-disk").string();
+        std::replace(args.begin(), args.end(), std::string(full_device), stand_in);
+        if (stdout_file == full_device)
+            out_file = stand_in;
+    }
+    const char* runner = std::getenv("TODO_PROGRAM_RUNNER");
+    if (runner != nullptr && no_argv0)
+        throw std::runtime_error("a program started through TODO_PROGRAM_RUNNER always has an argument 0");
+
+    const std::string out_path = out_file.empty() ? capture.path("stdout").string() : out_file;
     const std::string err_path = capture.path("stderr").string();
 
     posix_spawn_file_actions_t actions;
@@ -97,16 +78,18 @@ run_result run_program(const std::string& program, std::vector<std::string> args
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
 
     std::vector<char*> argv;
-    std::string argv0 = program;
+    std::string command = runner != nullptr ? runner : started;
+    if (runner != nullptr)
+        argv.push_back(command.data());
     if (!no_argv0) {
-        argv.push_back(argv0.data());
+        argv.push_back(started.data());
         for (auto& arg : args)
             argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
 
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, command.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         throw std::runtime_error("cannot start " + program);

@@ -44,7 +44,25 @@ struct run_result {
 // Runs `program` with `args`, standard input from /dev/null, standard
 // output to `stdout_file` (a scratch file when empty) and standard error
 // captured.  With `no_argv0`, the program gets an empty argument vector.
+//
+// The programs of another build can stand in, named by the environment:
+// TODO_VASKEL, TODO_CSVLIST and TODO_LBLLIST for the programs,
+// TODO_PROGRAM_RUNNER for a command that starts each (such as Wine), and
+// TODO_PROGRAMS_SYSTEM=windows when they are Windows programs.  Windows
+// has no /dev/full: there, a run that names it as an argument or as
+// `stdout_file` gets a scratch file in its place and starts the program's
+// full-disk build (TODO_VASKEL_FULL_DISK and the like), on which every
+// write but to standard error fails.
 run_result run_program(const std::string& program, std::vector<std::string> args,
                        const std::string& stdout_file = {}, bool no_argv0 = false);
+
+// True where the code or the programs under test are built for Windows.
+bool on_windows();
+
+// The null device: /dev/null, or NUL on Windows.
+std::string null_device();
+
+// What run_program passes `program` as its argument 0.
+std::string argument_zero(const std::string& program);
 
 } // namespace todo::test

@@ -96,6 +96,8 @@ TEST(Vaskel, RefusesToWriteOverTheOldFile)
 
 TEST(Vaskel, ReportsAReadErrorAndLeavesAnEmptyNewFile)
 {
+    if (test::on_windows())
+        GTEST_SKIP() << "Windows cannot open a folder as a file; BadInput checks the open message for one";
     const scratch_dir dir;
     const auto new_file = dir.path("new.csv");
     const auto result = run_program(vaskel, {dir.path(".").string(), new_file.string()});
@@ -130,7 +132,7 @@ TEST(Vaskel, TakesTheOldFileFromDevNull)
 {
     const scratch_dir dir;
     const auto new_file = dir.path("new.csv");
-    const auto result = run_program(vaskel, {"/dev/null", new_file.string()});
+    const auto result = run_program(vaskel, {test::null_device(), new_file.string()});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(same_bytes("\r\n", read_file(new_file)));
 }

@@ -1,0 +1,36 @@
+# The Windows build: programs that run on a bare Windows machine, built
+# here with MinGW-w64 and tested under Wine.
+
+# No runtime DLLs to ship beside the programs, and no link time stamp, so
+# that the same sources give the same .exe files.
+add_link_options(-static -Wl,--no-insert-timestamp)
+
+# The .zip holds the programs beside their documents.
+set(CMAKE_INSTALL_BINDIR .)
+set(CMAKE_INSTALL_DOCDIR .)
+
+# Wine, quiet and with a prefix of its own in the build folder.
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set(TODO_WINE ${CMAKE_CROSSCOMPILING_EMULATOR})
+    get_filename_component(wine_folder ${TODO_WINE} DIRECTORY)
+    set(TODO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+    set(TODO_WINE_ENVIRONMENT
+        WINEDEBUG=-all WINEPREFIX=${TODO_WINE_PREFIX} WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
+        TODO_WINE=${TODO_WINE} TODO_WINESERVER=${wine_folder}/wineserver)
+    set(TODO_WINE_RUNNER ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${TODO_WINE_ENVIRONMENT} ${TODO_WINE_RUNNER})
+    # The first start makes the prefix, which takes about 20 s; the build
+    # does it once, so that no test waits for it.
+    add_custom_command(OUTPUT ${TODO_WINE_PREFIX}/system.reg
+        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit
+        COMMENT "Making the Wine prefix ${TODO_WINE_PREFIX}"
+        VERBATIM)
+    add_custom_target(wine_prefix ALL DEPENDS ${TODO_WINE_PREFIX}/system.reg)
+endif()
+
+# Expands wildcards in the programs' arguments, as cmd.exe does not.
+function(todo_windows_programs)
+    foreach(program IN LISTS ARGN)
+        target_link_libraries(${program} PRIVATE todo_wildcard_arguments)
+    endforeach()
+endfunction()

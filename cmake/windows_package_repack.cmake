@@ -1,0 +1,35 @@
+# Run by CPack on the .zip it made.  CPack takes the staged files in the
+# order of their folder, which differs between file systems, and stores
+# their times of change and access too; so the text files get CR LF line
+# ends and the .zip is packed again with Info-ZIP's zip: in the order of
+# the names, every file dated at SOURCE_DATE_EPOCH, no other times and no
+# owners.  A zip holds local times: they are written for UTC.
+find_program(ZIP zip)
+if(NOT ZIP)
+    message(FATAL_ERROR "zip is missing: apt-get install zip")
+endif()
+get_filename_component(stage_parent ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY)
+
+foreach(name IN LISTS CPACK_TODO_TEXT_FILES)
+    set(file ${CPACK_TEMPORARY_DIRECTORY}/${name})
+    file(READ ${file} text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${file} "${text}")
+endforeach()
+
+file(GLOB_RECURSE entries RELATIVE ${stage_parent} ${CPACK_TEMPORARY_DIRECTORY}/*)
+list(SORT entries)
+execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} -- ${entries}
+    WORKING_DIRECTORY ${stage_parent} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot date the staged files at SOURCE_DATE_EPOCH")
+endif()
+foreach(package IN LISTS CPACK_PACKAGE_FILES)
+    file(REMOVE ${package})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -q -X -D ${package} -- ${entries}
+        WORKING_DIRECTORY ${stage_parent} RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cannot pack ${package} again")
+    endif()
+endforeach()

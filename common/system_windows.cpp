@@ -1,0 +1,195 @@
+#include "common/system.hpp"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+namespace todo::sys {
+namespace {
+
+int last_failure = 0;
+
+// The C runtime's calls take and return int counts.
+constexpr std::size_t largest_transfer = INT_MAX / 2 + 1;
+
+template <typename Call>
+auto after_interruptions(Call call)
+{
+    for (;;) {
+        const auto result = call();
+        if (result >= 0 || errno != EINTR) {
+            if (result < 0)
+                last_failure = errno;
+            return result;
+        }
+    }
+}
+
+// The runtime's default ends the program on a descriptor that is not open;
+// the tools want the failed call, as on other systems.
+void ignore_invalid_parameter(const wchar_t*, const wchar_t*, const wchar_t*, unsigned, std::uintptr_t) {}
+
+HANDLE handle_of(int fd)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// A descriptor of the standard streams can be marked open by the runtime
+// while the process was started without a handle for it.
+bool has_handle(int fd)
+{
+    const HANDLE handle = handle_of(fd);
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr && handle != reinterpret_cast<HANDLE>(-2);
+}
+
+class owned_handle {
+public:
+    explicit owned_handle(HANDLE handle) : handle_(handle) {}
+    ~owned_handle()
+    {
+        if (handle_ != INVALID_HANDLE_VALUE)
+            ::CloseHandle(handle_);
+    }
+    owned_handle(const owned_handle&) = delete;
+    owned_handle& operator=(const owned_handle&) = delete;
+
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+std::optional<file_identity> identity_of_handle(HANDLE handle)
+{
+    const DWORD type = ::GetFileType(handle);
+    if (type == FILE_TYPE_CHAR)
+        return file_identity{file_kind::character_device};
+    if (type == FILE_TYPE_PIPE)
+        return file_identity{file_kind::stream};
+    if (type == FILE_TYPE_DISK) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!::GetFileInformationByHandle(handle, &info))
+            return std::nullopt;
+        const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return file_identity{folder ? file_kind::directory : file_kind::regular, info.dwVolumeSerialNumber,
+                             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+    }
+    if (::GetLastError() != NO_ERROR)
+        return std::nullopt;
+    return file_identity{};
+}
+
+} // namespace
+
+void prepare_standard_streams()
+{
+    ::_set_invalid_parameter_handler(ignore_invalid_parameter);
+    for (int fd = standard_input; fd <= standard_error; ++fd) {
+        if (!has_handle(fd)) {
+            const int opened = ::_open("NUL", _O_RDONLY | _O_BINARY);
+            if (opened >= 0 && opened != fd) {
+                ::_dup2(opened, fd);
+                ::_close(opened);
+            }
+        }
+        // Text mode would turn each CR LF that the tools write into CR CR LF.
+        ::_setmode(fd, _O_BINARY);
+    }
+}
+
+int open_for_reading(const char* name)
+{
+    return after_interruptions([&] { return ::_open(name, _O_RDONLY | _O_BINARY | _O_NOINHERIT); });
+}
+
+// Windows has no FIFO whose open waits for a writer.
+int open_for_reading_at_once(const char* name)
+{
+    return open_for_reading(name);
+}
+
+int create_for_writing(const char* name)
+{
+    return after_interruptions([&] {
+        return ::_open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    });
+}
+
+std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
+{
+    const auto count = static_cast<unsigned>(std::min(size, largest_transfer));
+    return after_interruptions([&] { return ::_read(fd, data, count); });
+}
+
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        const auto count = static_cast<unsigned>(std::min(size, largest_transfer));
+        const auto written = after_interruptions([&] { return ::_write(fd, data, count); });
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+bool close(int fd)
+{
+    if (::_close(fd) == 0)
+        return true;
+    last_failure = errno;
+    return false;
+}
+
+bool failed_as_not_open()
+{
+    return last_failure == EBADF;
+}
+
+bool seek_to(int fd, std::uint64_t offset)
+{
+    const auto to = static_cast<__int64>(offset);
+    if (::_lseeki64(fd, to, SEEK_SET) == to)
+        return true;
+    last_failure = errno;
+    return false;
+}
+
+std::optional<file_identity> identity_of(int fd)
+{
+    if (!has_handle(fd))
+        return std::nullopt;
+    return identity_of_handle(handle_of(fd));
+}
+
+std::optional<file_identity> identity_of(const char* name)
+{
+    // No access is asked for, and backup semantics let a folder be opened.
+    const owned_handle file(::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    return identity_of_handle(file.get());
+}
+
+// The runtime's _isatty is true for every character device, NUL as well.
+bool is_terminal(int fd)
+{
+    DWORD mode = 0;
+    return has_handle(fd) && ::GetConsoleMode(handle_of(fd), &mode) != 0;
+}
+
+} // namespace todo::sys

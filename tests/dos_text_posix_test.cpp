@@ -1,0 +1,36 @@
+// The reader and writer on the errors that only Linux can make for them:
+// a folder read as a file, and a full device.
+
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "common/dos_text.hpp"
+#include "common/files.hpp"
+
+namespace todo {
+namespace {
+
+TEST(TextReader, ReportsAReadErrorInsteadOfEndOfData)
+{
+    descriptor folder(sys::open_for_reading("."));
+    ASSERT_TRUE(folder);
+    text_reader in(folder.get());
+    std::string_view line;
+    EXPECT_FALSE(in.read_line(line));
+    EXPECT_TRUE(in.failed());
+}
+
+TEST(TextWriter, LatchesTheFirstWriteError)
+{
+    descriptor full(sys::create_for_writing("/dev/full"));
+    ASSERT_TRUE(full);
+    text_writer writer(full.get(), 4);
+    writer.put("some text\n");
+    EXPECT_TRUE(writer.failed());
+    writer.put("more");
+    EXPECT_FALSE(writer.flush());
+}
+
+} // namespace
+} // namespace todo

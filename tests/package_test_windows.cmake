@@ -1,0 +1,91 @@
+# Builds the Windows .zip twice and checks what it holds: the three
+# programs, the README and the license in CR LF, every file and each
+# program's own time stamp at SOURCE_DATE_EPOCH, and the same bytes both
+# times.
+# Needs BUILD_DIR, SOURCE_DIR, WORK_DIR and VERSION.
+file(REMOVE_RECURSE ${WORK_DIR})
+set(top vaskel-${VERSION}-win64)
+set(epoch 1700000000) # 14 Nov 2023, 22:13:20 UTC
+
+foreach(run IN ITEMS first second)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+                            cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/${run}
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cpack failed: ${status}\n${output}")
+    endif()
+endforeach()
+set(zip ${WORK_DIR}/first/${top}.zip)
+if(NOT EXISTS ${zip})
+    message(FATAL_ERROR "no ${top}.zip was built")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${WORK_DIR}/second/${top}.zip
+    RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "two builds of ${top}.zip differ")
+endif()
+
+execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar tvf ${zip}
+    OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+string(REGEX REPLACE "\n$" "" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(files)
+foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^.* " "" path "${line}")
+    list(APPEND files ${path})
+    if(NOT line MATCHES " 14 Nov +2023 ")
+        message(FATAL_ERROR "not dated at SOURCE_DATE_EPOCH: ${line}")
+    endif()
+endforeach()
+set(expected_files ${top}/LICENSE ${top}/README.md ${top}/csvlist.exe ${top}/lbllist.exe ${top}/vaskel.exe)
+if(NOT status EQUAL 0 OR NOT files STREQUAL expected_files)
+    message(FATAL_ERROR "the .zip holds, in this order: ${files}\nexpected: ${expected_files}")
+endif()
+
+set(unpacked ${WORK_DIR}/unpacked)
+file(MAKE_DIRECTORY ${unpacked})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "cannot unpack ${zip}")
+endif()
+
+foreach(name IN ITEMS README.md LICENSE)
+    file(READ ${SOURCE_DIR}/${name} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${WORK_DIR}/${name}.crlf "${text}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${name}.crlf ${unpacked}/${top}/${name}
+        RESULT_VARIABLE differ)
+    if(NOT differ EQUAL 0)
+        message(FATAL_ERROR "${name} in the .zip is not the source's ${name} with CR LF line ends")
+    endif()
+endforeach()
+
+# A 64-bit PE file, with SOURCE_DATE_EPOCH as its time stamp.
+function(read_number file offset size out)
+    file(READ ${file} hex OFFSET ${offset} LIMIT ${size} HEX)
+    set(value 0)
+    math(EXPR last "${size} - 1")
+    foreach(i RANGE ${last} 0 -1)
+        math(EXPR at "2 * ${i}")
+        string(SUBSTRING ${hex} ${at} 2 byte)
+        math(EXPR value "${value} * 256 + 0x${byte}")
+    endforeach()
+    set(${out} ${value} PARENT_SCOPE)
+endfunction()
+foreach(program IN ITEMS vaskel csvlist lbllist)
+    set(exe ${unpacked}/${top}/${program}.exe)
+    file(READ ${exe} magic LIMIT 2 HEX)
+    read_number(${exe} 60 4 header)
+    file(READ ${exe} signature OFFSET ${header} LIMIT 4 HEX)
+    math(EXPR machine_at "${header} + 4")
+    math(EXPR stamp_at "${header} + 8")
+    read_number(${exe} ${machine_at} 2 machine)
+    read_number(${exe} ${stamp_at} 4 stamp)
+    if(NOT magic STREQUAL "4d5a" OR NOT signature STREQUAL "50450000" OR NOT machine EQUAL 34404) # x86-64
+        message(FATAL_ERROR "${program}.exe is not a 64-bit Windows program")
+    endif()
+    if(NOT stamp EQUAL epoch)
+        message(FATAL_ERROR "${program}.exe carries the time stamp ${stamp}")
+    endif()
+endforeach()
+file(REMOVE_RECURSE ${WORK_DIR})

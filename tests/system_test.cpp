@@ -1,0 +1,166 @@
+// The system interface on each system it is built for: binary reads and
+// writes, errors, seeking, and which names are the same storage.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "common/dos_text.hpp"
+#include "common/files.hpp"
+#include "common/system.hpp"
+#include "test_support.hpp"
+
+namespace todo {
+namespace {
+
+using test::read_file;
+using test::same_bytes;
+using test::scratch_dir;
+
+// Every byte that a text mode would translate or stop at.
+const std::string awkward_bytes = std::string("a\r\nb\n\r\x1a" "c\0\xff", 10);
+
+std::string read_in_pieces(int fd, std::size_t piece)
+{
+    std::string data;
+    char buffer[64];
+    for (;;) {
+        const auto got = sys::read_some(fd, buffer, piece);
+        if (got <= 0) {
+            EXPECT_EQ(got, 0);
+            return data;
+        }
+        EXPECT_LE(static_cast<std::size_t>(got), piece);
+        data.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+TEST(System, ReadsEveryByteUnchangedThenTheEnd)
+{
+    const scratch_dir dir;
+    const auto name = dir.write("in", awkward_bytes);
+    for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{64}}) {
+        descriptor file(sys::open_for_reading(name.c_str()));
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(same_bytes(awkward_bytes, read_in_pieces(file.get(), piece))) << "pieces of " << piece;
+    }
+    descriptor at_once(sys::open_for_reading_at_once(name.c_str()));
+    ASSERT_TRUE(at_once);
+    EXPECT_TRUE(same_bytes(awkward_bytes, read_in_pieces(at_once.get(), 64)));
+}
+
+TEST(System, WritesEveryByteUnchanged)
+{
+    const scratch_dir dir;
+    const auto name = dir.write("out", "old contents, longer than the new");
+    descriptor file(sys::create_for_writing(name.c_str()));
+    ASSERT_TRUE(file);
+    EXPECT_TRUE(sys::write_all(file.get(), awkward_bytes.data(), awkward_bytes.size()));
+    EXPECT_TRUE(close_output(file));
+    EXPECT_TRUE(same_bytes(awkward_bytes, read_file(name)));
+}
+
+TEST(System, FailsToOpenAMissingFile)
+{
+    const scratch_dir dir;
+    EXPECT_EQ(sys::open_for_reading(dir.path("missing").string().c_str()), -1);
+    EXPECT_EQ(sys::create_for_writing(dir.path("no/such/folder").string().c_str()), -1);
+}
+
+// A read from an output and a write to an input fail on every system, so
+// the reader's and the writer's error paths are reached on each.
+TEST(System, ReportsAReadFromAnOutput)
+{
+    const scratch_dir dir;
+    descriptor file(sys::create_for_writing(dir.path("out").string().c_str()));
+    ASSERT_TRUE(file);
+    char byte = 0;
+    EXPECT_EQ(sys::read_some(file.get(), &byte, 1), -1);
+    text_reader in(file.get());
+    std::string_view line;
+    EXPECT_FALSE(in.read_line(line));
+    EXPECT_TRUE(in.failed());
+}
+
+TEST(System, ReportsAWriteToAnInput)
+{
+    const scratch_dir dir;
+    descriptor file(sys::open_for_reading(dir.write("in", "data").c_str()));
+    ASSERT_TRUE(file);
+    EXPECT_FALSE(sys::write_all(file.get(), "x", 1));
+    text_writer out(file.get(), 4);
+    out.put("some text\n");
+    EXPECT_TRUE(out.failed());
+    EXPECT_FALSE(out.flush());
+}
+
+TEST(System, ClosesOnceAndThenReportsADescriptorThatIsNotOpen)
+{
+    const scratch_dir dir;
+    const int fd = sys::create_for_writing(dir.path("out").string().c_str());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(sys::close(fd));
+    EXPECT_FALSE(sys::close(fd));
+    EXPECT_TRUE(sys::failed_as_not_open());
+}
+
+TEST(System, SeeksToAnOffsetFromTheStart)
+{
+    const scratch_dir dir;
+    descriptor file(sys::open_for_reading(dir.write("in", "0123456789").c_str()));
+    ASSERT_TRUE(file);
+    ASSERT_TRUE(sys::seek_to(file.get(), 7));
+    EXPECT_EQ(read_in_pieces(file.get(), 64), "789");
+    ASSERT_TRUE(sys::seek_to(file.get(), 2));
+    EXPECT_EQ(read_in_pieces(file.get(), 64), "23456789");
+    ASSERT_TRUE(sys::seek_to(file.get(), 20));
+    EXPECT_EQ(read_in_pieces(file.get(), 64), "");
+}
+
+TEST(System, KnowsAFileByItsNameAndByItsDescriptor)
+{
+    const scratch_dir dir;
+    const auto name = dir.write("file", "x");
+    const auto other = dir.write("other", "x");
+    const auto link = dir.path("link").string();
+    std::filesystem::create_hard_link(name, link);
+    descriptor file(sys::open_for_reading(name.c_str()));
+    ASSERT_TRUE(file);
+
+    const auto by_descriptor = sys::identity_of(file.get());
+    const auto by_name = sys::identity_of(name.c_str());
+    const auto by_link = sys::identity_of(link.c_str());
+    const auto of_other = sys::identity_of(other.c_str());
+    ASSERT_TRUE(by_descriptor && by_name && by_link && of_other);
+    EXPECT_EQ(by_descriptor->kind, sys::file_kind::regular);
+    EXPECT_TRUE(sys::same_storage(*by_descriptor, *by_name));
+    EXPECT_TRUE(sys::same_storage(*by_descriptor, *by_link));
+    EXPECT_FALSE(sys::same_storage(*by_descriptor, *of_other));
+    EXPECT_FALSE(sys::is_terminal(file.get()));
+}
+
+TEST(System, TellsFoldersDevicesAndMissingNamesApart)
+{
+    const scratch_dir dir;
+    const auto folder = sys::identity_of(dir.path("").string().c_str());
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->kind, sys::file_kind::directory);
+    EXPECT_FALSE(sys::identity_of(dir.path("missing").string().c_str()));
+
+    const auto null_name = test::null_device();
+    descriptor null_device(sys::open_for_reading(null_name.c_str()));
+    ASSERT_TRUE(null_device);
+    const auto by_descriptor = sys::identity_of(null_device.get());
+    const auto by_name = sys::identity_of(null_name.c_str());
+    ASSERT_TRUE(by_descriptor && by_name);
+    EXPECT_EQ(by_descriptor->kind, sys::file_kind::character_device);
+    EXPECT_EQ(by_name->kind, sys::file_kind::character_device);
+    EXPECT_FALSE(sys::same_storage(*by_descriptor, *by_name));
+    EXPECT_FALSE(sys::is_terminal(null_device.get()));
+    EXPECT_EQ(read_in_pieces(null_device.get(), 64), "");
+}
+
+} // namespace
+} // namespace todo

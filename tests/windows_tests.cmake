@@ -1,0 +1,59 @@
+# The Windows build's tests.  The unit tables and the corpus replays are
+# cross-built and run under the emulator (Wine).  The end-to-end tables and
+# the bad-input matrix are run by the Linux test program of the `default`
+# build, from the same rows, against the .exe programs.
+
+add_executable(todo_tests
+    test_files.cpp
+    conversion_test.cpp
+    dos_text_test.cpp
+    listing_test.cpp
+    number_test.cpp
+    system_test.cpp)
+target_link_libraries(todo_tests PRIVATE todo_in_memory todo_label GTest::gtest_main todo_warnings)
+add_test(NAME windows_unit_tests COMMAND todo_tests)
+
+add_subdirectory(fuzz)
+
+# Test builds of the programs on which every write but to standard error
+# fails as on a full disk: the runtime's _write is wrapped at link time, so
+# all of the programs' own code is the shipped code.
+foreach(program IN ITEMS vaskel csvlist lbllist)
+    get_target_property(folder ${program} SOURCE_DIR)
+    get_target_property(sources ${program} SOURCES)
+    list(TRANSFORM sources PREPEND ${folder}/ REGEX "^[^/$]")
+    get_target_property(libraries ${program} LINK_LIBRARIES)
+    add_executable(${program}_full_disk ${sources} full_disk_windows.cpp)
+    target_link_libraries(${program}_full_disk PRIVATE ${libraries})
+    target_link_options(${program}_full_disk PRIVATE -Wl,--wrap=__imp__write)
+endforeach()
+
+set(TODO_HOST_TESTS ${PROJECT_SOURCE_DIR}/build/default/tests/todo_tests CACHE FILEPATH
+    "The Linux test program that runs the end-to-end tables against the .exe programs")
+set(host_environment
+    TODO_PROGRAMS_SYSTEM=windows
+    TODO_PROGRAM_RUNNER=${TODO_WINE_RUNNER}
+    ${TODO_WINE_ENVIRONMENT}
+    TODO_VASKEL=$<TARGET_FILE:vaskel>
+    TODO_CSVLIST=$<TARGET_FILE:csvlist>
+    TODO_LBLLIST=$<TARGET_FILE:lbllist>
+    TODO_VASKEL_FULL_DISK=$<TARGET_FILE:vaskel_full_disk>
+    TODO_CSVLIST_FULL_DISK=$<TARGET_FILE:csvlist_full_disk>
+    TODO_LBLLIST_FULL_DISK=$<TARGET_FILE:lbllist_full_disk>)
+# In shards, since each run waits on Wine far more than it computes.
+set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms)
+list(TRANSFORM suites APPEND ".*")
+string(JOIN ":" end_to_end_filter ${suites})
+set(shards 8)
+foreach(shard RANGE 1 ${shards})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME windows_end_to_end_${shard} COMMAND ${TODO_HOST_TESTS} --gtest_filter=${end_to_end_filter})
+    set_tests_properties(windows_end_to_end_${shard} PROPERTIES LABELS end-to-end
+        ENVIRONMENT "${host_environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
+endforeach()
+
+add_test(NAME windows_package
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DVERSION=${PROJECT_VERSION} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_windows.cmake)
+set_tests_properties(windows_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
