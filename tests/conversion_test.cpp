@@ -113,10 +113,10 @@ TEST(Conversion, KeepsEveryNoteOfAVeryLongRecord)
 
 TEST(RecordSeparator, IsExactlyOneTilde)
 {
-    EXPECT_TRUE(is_record_separator("~"));
-    EXPECT_FALSE(is_record_separator("~~"));
-    EXPECT_FALSE(is_record_separator(""));
-    EXPECT_FALSE(is_record_separator("~ "));
+    EXPECT_TRUE(v14::is_record_separator("~"));
+    EXPECT_FALSE(v14::is_record_separator("~~"));
+    EXPECT_FALSE(v14::is_record_separator(""));
+    EXPECT_FALSE(v14::is_record_separator("~ "));
 }
 
 } // namespace

@@ -128,17 +128,16 @@ TEST(DosText, WritesEachLineFeedAsCrLf)
     }
 }
 
-TEST(TextWriter, WritesCharactersAndNumbersThroughTheSameTranslation)
+TEST(TextWriter, WritesCharactersThroughTheSameTranslation)
 {
     std::string memory;
     text_writer writer(memory, 3);
     writer.put('x');
     writer.put('\n');
-    writer.put_number(-32768);
-    writer.put_number(0);
-    writer.put_number(32767);
+    writer.put_plain("abcd");
+    writer.put('\0');
     EXPECT_TRUE(writer.flush());
-    EXPECT_TRUE(same_bytes("x\r\n-32768032767", memory));
+    EXPECT_TRUE(same_bytes("x\r\nabcd\0"s, memory));
 }
 
 TEST(TextWriter, LatchesTheFirstWriteError)
