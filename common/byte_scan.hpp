@@ -23,54 +23,82 @@ inline std::uint64_t first_bits(std::size_t count)
     return count >= chunk_size ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
 }
 
-// Where the bytes the DOS text stream cares about stand in one chunk: bit i
-// describes chunk[i].  `any_end_of_data` only tells whether some 0x1A is in
-// the chunk; it is rare enough to be looked for again when it is.
-struct chunk_masks {
+// The index of the lowest set bit of `bits`, which must not be 0; without
+// the check for 0 that std::countr_zero needs where the target has no
+// instruction for it.
+inline std::size_t lowest_bit(std::uint64_t bits)
+{
+#if defined(__GNUC__)
+    return static_cast<std::size_t>(__builtin_ctzll(bits));
+#else
+    return static_cast<std::size_t>(std::countr_zero(bits));
+#endif
+}
+
+// The line feeds of one 64-byte chunk (bit i for chunk[i]), and whether it
+// may hold what a DOS text stream must not pass on as it stands: a 0x1A, or
+// a CR not right before a line feed.  The bytes are looked at up to
+// chunk[64]; the flag may be set by bytes past the end of the data, so it
+// only sends a chunk the slow way, which looks again.
+struct chunk_scan {
     std::uint64_t line_feeds;
-    std::uint64_t carriage_returns;
-    bool any_end_of_data;
+    bool unusual;
 };
 
-inline chunk_masks scan_chunk(const char* chunk)
+inline chunk_scan scan_chunk(const char* chunk)
 {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i sub = _mm_set1_epi8('\x1a');
-    std::uint64_t line_feeds = 0;
-    std::uint64_t carriage_returns = 0;
-    __m128i end_of_data = _mm_setzero_si128();
-    for (int part = 0; part < 4; ++part) {
+    // Written out for each 16 bytes: the compiler does not unroll it.
+    const auto line_feeds_at = [&](int part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
-        const auto shift = static_cast<unsigned>(16 * part);
-        line_feeds |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))} << shift;
-        carriage_returns |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, cr)))}
-                            << shift;
-        end_of_data = _mm_or_si128(end_of_data, _mm_cmpeq_epi8(bytes, sub));
-    }
-    return {line_feeds, carriage_returns, _mm_movemask_epi8(end_of_data) != 0};
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
+               << (16 * part);
+    };
+    const auto unusual_at = [&](int part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part + 1));
+        const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr));
+        return _mm_or_si128(lone_cr, _mm_cmpeq_epi8(bytes, sub));
+    };
+    const __m128i unusual =
+        _mm_or_si128(_mm_or_si128(unusual_at(0), unusual_at(1)), _mm_or_si128(unusual_at(2), unusual_at(3)));
+    return {line_feeds_at(0) | line_feeds_at(1) | line_feeds_at(2) | line_feeds_at(3),
+            _mm_movemask_epi8(unusual) != 0};
 #else
-    chunk_masks masks{0, 0, false};
+    chunk_scan scan{0, false};
     for (std::size_t i = 0; i < chunk_size; ++i) {
-        masks.line_feeds |= std::uint64_t{chunk[i] == '\n'} << i;
-        masks.carriage_returns |= std::uint64_t{chunk[i] == '\r'} << i;
-        masks.any_end_of_data |= chunk[i] == '\x1a';
+        scan.line_feeds |= std::uint64_t{chunk[i] == '\n'} << i;
+        scan.unusual |= chunk[i] == '\x1a' || (chunk[i] == '\r' && chunk[i + 1] != '\n');
     }
-    return masks;
+    return scan;
 #endif
 }
 
+// Bit i set where chunk[i] is `byte`, for the slow way.
+inline std::uint64_t byte_mask(const char* chunk, char byte)
+{
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < chunk_size; ++i)
+        mask |= std::uint64_t{chunk[i] == byte} << i;
+    return mask;
+}
+
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
-// It may read and write up to 15 bytes past the end of both ranges; long
+// It may read and write up to 31 bytes past the end of both ranges; long
 // runs go to memcpy.
 inline char* copy_bytes(char* to, const char* from, std::size_t size)
 {
 #if defined(__SSE2__)
     if (size <= 128) {
-        for (std::size_t i = 0; i < size; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        for (std::size_t i = 0; i < size; i += 32) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), second);
+        }
         return to + size;
     }
 #endif
@@ -80,44 +108,35 @@ inline char* copy_bytes(char* to, const char* from, std::size_t size)
 
 // Copies [from, end) with each '~' dropped and the byte after it taken as it
 // stands.  A '~' that ends the range leaves `escape_pending` set, so that the
-// first byte of the next range is taken as it stands.  May read and write up
-// to 15 bytes past the end, like copy_bytes.
+// first byte of the next range is taken as it stands.  A note shorter than
+// 64 bytes without '~', as most are, is one step here; the rest goes 64
+// bytes at a time out of line.  May read and write up to 63 bytes past the
+// end of both ranges.
+char* copy_unescaped_slowly(char* to, const char* from, const char* end, bool& escape_pending);
+
+#if defined(__SSE2__)
+// Copies 64 bytes and returns where the '~' are among them.
+inline std::uint64_t copy_chunk_finding_tildes(char* to, const char* from)
+{
+    const __m128i tilde = _mm_set1_epi8('~');
+    const auto copy_16 = [&](int part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * part), bytes);
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tilde)))}
+               << (16 * part);
+    };
+    return copy_16(0) | copy_16(1) | copy_16(2) | copy_16(3);
+}
+#endif
+
 inline char* copy_unescaped(char* to, const char* from, const char* end, bool& escape_pending)
 {
-    if (escape_pending && from != end) {
-        *to++ = *from++;
-        escape_pending = false;
-    }
-    while (from < end) {
-        const auto left = static_cast<std::size_t>(end - from);
 #if defined(__SSE2__)
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), bytes);
-        const auto tildes = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('~')))) &
-                            static_cast<unsigned>(first_bits(left));
-        if (tildes == 0) {
-            const std::size_t step = std::min<std::size_t>(left, 16);
-            to += step;
-            from += step;
-            continue;
-        }
-        const auto before = static_cast<std::size_t>(std::countr_zero(tildes));
-#else
-        const auto* tilde = static_cast<const char*>(std::memchr(from, '~', left));
-        const auto before = tilde != nullptr ? static_cast<std::size_t>(tilde - from) : left;
-        std::memcpy(to, from, before);
-        if (tilde == nullptr)
-            return to + before;
+    const auto size = static_cast<std::size_t>(end - from);
+    if (size <= chunk_size && !escape_pending && (copy_chunk_finding_tildes(to, from) & first_bits(size)) == 0)
+        return to + size;
 #endif
-        to += before;
-        from += before + 1;
-        if (from == end) {
-            escape_pending = true;
-            break;
-        }
-        *to++ = *from++;
-    }
-    return to;
+    return copy_unescaped_slowly(to, from, end, escape_pending);
 }
 
 // Stores the offsets from `line` of the commas in [line + from, line + to)
@@ -134,7 +153,7 @@ inline std::size_t find_commas(const char* line, std::size_t from, std::size_t t
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle))) &
                     static_cast<unsigned>(first_bits(to - i));
         for (; mask != 0 && found < wanted; mask &= mask - 1)
-            comma[found++] = i + static_cast<std::size_t>(std::countr_zero(mask));
+            comma[found++] = i + lowest_bit(mask);
     }
 #else
     for (; i < to && found < wanted; ++i)

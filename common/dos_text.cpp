@@ -22,12 +22,12 @@ void append_dos_text(std::string& out, std::string_view text)
 }
 
 text_reader::text_reader(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
+    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
 {
 }
 
 text_reader::text_reader(std::string_view data, std::size_t block_size)
-    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
+    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
 {
 }
 
@@ -59,15 +59,15 @@ std::size_t text_reader::read_into(char* data)
 bool text_reader::fill(std::size_t keep_from)
 {
     const std::size_t kept = end_ - keep_from;
-    std::memmove(block_.data(), block_.data() + keep_from, kept);
+    std::memmove(data(), data() + keep_from, kept);
     end_ = kept;
     chunk_ = kept;
     line_feeds_ = 0;
     if (data_ended_)
         return false;
-    if (block_.size() < kept + block_size_ + chunk_size)
-        block_.resize(kept + block_size_ + chunk_size);
-    const std::size_t size = read_into(block_.data() + kept);
+    if (block_.size() < front_padding + kept + block_size_ + chunk_size)
+        block_.resize(front_padding + kept + block_size_ + chunk_size);
+    const std::size_t size = read_into(data() + kept);
     if (size == 0) {
         data_ended_ = true;
         return false;
@@ -79,14 +79,26 @@ bool text_reader::fill(std::size_t keep_from)
     return true;
 }
 
+// Once per chunk, so not inline.
+bool text_reader::scan_to_next_line_feed()
+{
+    while (line_feeds_ == 0) {
+        if (chunk_ + chunk_size >= end_)
+            return false;
+        chunk_ += chunk_size;
+        scan();
+    }
+    return true;
+}
+
 // Cuts the block at a 0x1A in the chunk, if there is one.
 bool text_reader::cut_at_end_of_data()
 {
     const std::size_t size = std::min(end_ - chunk_, chunk_size);
-    const void* found = std::memchr(block_.data() + chunk_, '\x1a', size);
+    const void* found = std::memchr(data() + chunk_, '\x1a', size);
     if (found == nullptr)
         return false;
-    end_ = static_cast<std::size_t>(static_cast<const char*>(found) - block_.data());
+    end_ = static_cast<std::size_t>(static_cast<const char*>(found) - data());
     data_ended_ = true;
     return true;
 }
@@ -98,20 +110,19 @@ bool text_reader::cut_at_end_of_data()
 void text_reader::scan_unusual_chunk()
 {
     for (;;) {
-        const chunk_masks masks = scan_chunk(block_.data() + chunk_);
-        if (masks.any_end_of_data && cut_at_end_of_data())
-            continue;
+        cut_at_end_of_data();
         const std::size_t size = std::min(end_ - chunk_, chunk_size);
         const std::uint64_t valid = first_bits(size);
-        line_feeds_ = masks.line_feeds & valid;
+        const char* chunk = data() + chunk_;
+        line_feeds_ = byte_mask(chunk, '\n') & valid;
         if (size == 0)
             return;
         std::uint64_t allowed = line_feeds_ >> 1;
-        if (chunk_ + chunk_size >= end_ || block_[chunk_ + chunk_size] == '\n')
+        if (chunk_ + chunk_size >= end_ || chunk[chunk_size] == '\n')
             allowed |= std::uint64_t{1} << (size - 1);
-        if ((masks.carriage_returns & valid & ~allowed) == 0)
+        if ((byte_mask(chunk, '\r') & valid & ~allowed) == 0)
             return;
-        end_ = chunk_ + drop_every('\r', block_.data() + chunk_, end_ - chunk_);
+        end_ = chunk_ + drop_every('\r', data() + chunk_, end_ - chunk_);
     }
 }
 
@@ -122,19 +133,19 @@ bool text_reader::read_line(std::string_view& line)
         std::size_t lf = 0;
         if (next_line_feed(lf)) {
             const std::size_t start = line_start_;
-            const std::size_t stop = text_end(start, lf);
+            const std::size_t stop = text_end(lf);
             line_start_ = lf + 1;
             if (carry_.empty()) {
-                block_[stop] = '\n';
-                line = std::string_view(block_.data() + start, stop + 1 - start);
+                data()[stop] = '\n';
+                line = std::string_view(data() + start, stop + 1 - start);
             } else {
-                carry_.append(block_.data() + start, stop - start);
+                carry_.append(data() + start, stop - start);
                 carry_ += '\n';
                 line = carry_;
             }
             return true;
         }
-        carry_.append(block_.data() + line_start_, text_end(line_start_, end_) - line_start_);
+        carry_.append(data() + line_start_, text_end(end_) - line_start_);
         line_start_ = 0;
         if (!fill(end_))
             break;

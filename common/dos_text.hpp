@@ -51,31 +51,56 @@ public:
     // end of the data or after a read error, with only the kept bytes left.
     bool fill(std::size_t keep_from);
 
-    char* data() { return block_.data(); }
+    char* data() { return block_.data() + front_padding; }
     std::size_t end() const { return end_; }
+
+    // Where the scan for line feeds stands in the block, as a value that a
+    // loop keeps in its registers: take it with cursor(), step it with
+    // next_line_feed(cursor, lf) and hand it back with set_cursor().
+    struct line_feed_cursor {
+        std::size_t chunk;        // the chunk that line_feeds describes
+        std::uint64_t line_feeds; // those of its line feeds not yet stepped past
+    };
+    line_feed_cursor cursor() const { return {chunk_, line_feeds_}; }
+    void set_cursor(line_feed_cursor cursor)
+    {
+        chunk_ = cursor.chunk;
+        line_feeds_ = cursor.line_feeds;
+    }
 
     // The next line feed of the block, from the 64-byte chunk masks, so
     // that finding a line costs no call.  False when the block has no more:
     // then every byte up to end() has been scanned.
-    bool next_line_feed(std::size_t& lf)
+    bool next_line_feed(line_feed_cursor& at, std::size_t& lf)
     {
-        while (line_feeds_ == 0) {
-            if (chunk_ + chunk_size >= end_)
+        if (at.line_feeds == 0) {
+            set_cursor(at);
+            const bool found = scan_to_next_line_feed();
+            at = cursor();
+            if (!found)
                 return false;
-            chunk_ += chunk_size;
-            scan();
         }
-        lf = chunk_ + static_cast<std::size_t>(std::countr_zero(line_feeds_));
-        line_feeds_ &= line_feeds_ - 1;
+        lf = at.chunk + lowest_bit(at.line_feeds);
+        at.line_feeds &= at.line_feeds - 1;
         return true;
     }
-
-    // Where the text of the line from `start` to `stop` (its line feed, or
-    // the end of the block) ends: a CR right before `stop` is dropped.
-    std::size_t text_end(std::size_t start, std::size_t stop) const
+    bool next_line_feed(std::size_t& lf)
     {
-        return stop > start && block_[stop - 1] == '\r' ? stop - 1 : stop;
+        line_feed_cursor at = cursor();
+        const bool found = next_line_feed(at, lf);
+        set_cursor(at);
+        return found;
     }
+
+    // Where the text of a line that runs to `stop` (its line feed, or the
+    // end of the block) ends: a CR right before `stop` is dropped.  The byte
+    // before a line's start is the line feed that ends the line before, or
+    // the padding before the block, never a CR.
+    static std::size_t text_end(const char* data, std::size_t stop)
+    {
+        return stop - (data[stop - 1] == '\r' ? 1 : 0);
+    }
+    std::size_t text_end(std::size_t stop) { return text_end(data(), stop); }
 
     // The next whole line with its line feed (the last line of the data has
     // none when the data ends without one), for tests and tools that want
@@ -87,26 +112,28 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    // Takes the masks of the chunk at chunk_.  A chunk with a 0x1A or with a
-    // CR that is not right before a line feed goes the slow way.
+    // Takes the line feeds of the chunk at chunk_.
     void scan()
     {
-        const chunk_masks masks = scan_chunk(block_.data() + chunk_);
-        const std::uint64_t valid = first_bits(end_ - chunk_);
-        line_feeds_ = masks.line_feeds & valid;
-        const std::uint64_t crs = masks.carriage_returns & valid;
-        if (masks.any_end_of_data || (crs & ~(line_feeds_ >> 1)) != 0)
+        const chunk_scan scan = scan_chunk(data() + chunk_);
+        line_feeds_ = scan.line_feeds & first_bits(end_ - chunk_);
+        if (scan.unusual)
             scan_unusual_chunk();
     }
     void scan_unusual_chunk();
+    bool scan_to_next_line_feed();
     bool cut_at_end_of_data();
     std::size_t read_into(char* data);
+
+    // Zero bytes before the block, and one chunk after it for the scans
+    // and copies.
+    static constexpr std::size_t front_padding = 16;
 
     int fd_ = -1;
     text_writer* flush_before_read_ = nullptr;
     std::string_view memory_;
     std::size_t block_size_;
-    std::vector<char> block_;   // the block and one chunk of padding for the scans and copies
+    std::vector<char> block_;
     std::size_t end_ = 0;       // end of the data in the block
     std::size_t chunk_ = 0;     // the chunk that line_feeds_ describes
     std::uint64_t line_feeds_ = 0;
@@ -153,6 +180,9 @@ public:
         return buffer_.data() + used_;
     }
     void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    // The end of the room that claim() gave, for loops that write many
+    // pieces before they commit.
+    const char* room_end() const { return buffer_.data() + buffer_.size(); }
 
     // Output from here on is held back, however long it grows, until
     // release() lets it go or drop_held() takes it back; held_byte() can

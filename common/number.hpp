@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstddef>
@@ -57,28 +58,90 @@ private:
 // position past the end reads as 0.
 std::int16_t read_number(std::string_view text, std::size_t pos = 0);
 
-// Writes `value` in decimal without a call, for |value| < 100000; may write
-// up to 8 bytes past the end.
+// "0" to "999" as they are written: the digits in the low bytes, first
+// digit lowest, and their count in the top byte.
+inline constexpr auto decimal_digits = [] {
+    std::array<std::uint32_t, 1000> table{};
+    for (std::uint32_t n = 0; n < table.size(); ++n) {
+        const std::uint32_t count = n >= 100 ? 3 : n >= 10 ? 2 : 1;
+        std::uint32_t digits = 0;
+        std::uint32_t left = n;
+        for (std::uint32_t place = count; place-- > 0; left /= 10)
+            digits |= (left % 10 + '0') << (8 * place);
+        table[n] = digits | count << 24;
+    }
+    return table;
+}();
+
+// Writes `value` in decimal without a call, for |value| < 1000000; may
+// write up to 4 bytes past the end.
 inline char* write_decimal(char* out, int value)
 {
     if constexpr (std::endian::native == std::endian::little) {
         *out = '-';
         out += value < 0 ? 1 : 0;
         auto left = static_cast<std::uint32_t>(value < 0 ? -value : value);
-        const int digits = 1 + (left >= 10) + (left >= 100) + (left >= 1000) + (left >= 10000);
-        // Five digits, the first in the lowest byte; the leading zeros are
-        // then shifted out.
-        std::uint64_t ascii = 0;
-        for (int place = 4; place >= 0; --place) {
-            ascii |= std::uint64_t{left % 10 + '0'} << (8 * place);
-            left /= 10;
+        const auto below_1000 = [&out](std::uint32_t n) {
+            const std::uint32_t digits = decimal_digits[n];
+            std::memcpy(out, &digits, sizeof digits);
+            out += digits >> 24;
+        };
+        if (left >= 1000) {
+            below_1000(left / 1000);
+            left %= 1000;
+            const std::uint32_t digits = (left / 100 + '0') | (left / 10 % 10 + '0') << 8 | (left % 10 + '0') << 16;
+            std::memcpy(out, &digits, sizeof digits);
+            return out + 3;
         }
-        ascii >>= 8 * (5 - digits);
-        std::memcpy(out, &ascii, sizeof ascii);
-        return out + digits;
+        below_1000(left);
+        return out;
     } else {
-        return std::to_chars(out, out + 6, value).ptr;
+        return std::to_chars(out, out + 7, value).ptr;
     }
+}
+
+// One to three digits, as fields mostly are, read without a loop; reads 3
+// bytes from `text` whatever the size of [text, end).
+struct short_number {
+    bool found;     // [text, end) is one to three digits
+    bool canonical; // and is written as write_decimal writes its value
+    std::int16_t value;
+};
+
+inline short_number read_short_number(const char* text, const char* end)
+{
+    const auto size = static_cast<std::size_t>(end - text);
+    const auto digit = [text](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0'; };
+    const unsigned first = digit(0);
+    const unsigned second = digit(1);
+    const unsigned third = digit(2);
+    const bool found = (size - 1 < 3) & (first <= 9) & ((size < 2) | (second <= 9)) & ((size < 3) | (third <= 9));
+    const unsigned two = first * 10 + second;
+    const unsigned value = size == 1 ? first : size == 2 ? two : two * 10 + third;
+    const bool canonical = found && (first != 0 || size == 1);
+    return {found, canonical, static_cast<std::int16_t>(value)};
+}
+
+// The number in [text, end) as number_reader reads it.
+std::int16_t read_number_in(const char* text, const char* end);
+
+inline std::int16_t read_field_number(const char* text, const char* end)
+{
+    const short_number number = read_short_number(text, end);
+    return number.found ? number.value : read_number_in(text, end);
+}
+
+// Writes the number in [text, end) as write_decimal writes what
+// number_reader reads there; where the field already stands so, it is
+// copied.  May write up to 4 bytes past the end.
+char* write_number_read_from(char* out, const char* text, const char* end);
+
+inline char* write_field_number(char* out, const char* text, const char* end)
+{
+    if (!read_short_number(text, end).canonical)
+        return write_number_read_from(out, text, end);
+    std::memcpy(out, text, 4);
+    return out + (end - text);
 }
 
 // The byte at `pos`, or 0 past the end of `text`.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "common/dos_text.hpp"
@@ -25,6 +26,7 @@ struct conversion {
     std::int16_t interval_unit = 0;
     number_reader interval_count;
     std::size_t dash_flag_at = 0; // in the held item front
+    std::string line_alone;       // a line given to convert_line, with padding
 };
 
 // Converts one whole line of the 1.4 file, as read (a trailing line feed is

@@ -1,5 +1,7 @@
 #include "items/listing.hpp"
 
+#include <string>
+
 #include "common/byte_scan.hpp"
 #include "common/number.hpp"
 #include "items/layout_v15.hpp"
@@ -45,7 +47,7 @@ constexpr auto padded_unit_names = padded(unit_names);
 constexpr auto padded_mark_names = padded(mark_names);
 
 template <std::size_t N>
-char* write_name_or_number(char* out, const std::array<padded_name, N>& names, std::int16_t index)
+inline char* write_name_or_number(char* out, const std::array<padded_name, N>& names, std::int16_t index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= N)
         return write_decimal(out, index);
@@ -54,12 +56,12 @@ char* write_name_or_number(char* out, const std::array<padded_name, N>& names, s
     return out + name.size;
 }
 
-char* write_lowered_by_32(char* out, char c)
+inline char* write_lowered_by_32(char* out, char c)
 {
     return v15::write_character(out, static_cast<unsigned char>(c) - 32);
 }
 
-std::int16_t number_in(const char* from, const char* to)
+inline std::int16_t number_in(const char* from, const char* to)
 {
     number_reader number;
     number.read(from, to);
@@ -67,7 +69,7 @@ std::int16_t number_in(const char* from, const char* to)
 }
 
 // The front of an expanded item line, from the first nine commas of the line.
-char* write_expanded_front(char* out, const char* line, const std::array<std::size_t, fixed_field_count>& comma)
+inline char* write_expanded_front(char* out, const char* line, const std::array<std::size_t, fixed_field_count>& comma)
 {
     // Field 1 ends at the first comma, so a line that begins with one has
     // the terminator as its category byte.
@@ -91,7 +93,7 @@ char* write_expanded_front(char* out, const char* line, const std::array<std::si
     return out;
 }
 
-char* end_of(char* out, line_end end)
+inline char* end_of(char* out, line_end end)
 {
     return end == line_end::line_feed ? v15::write_line_end(out) : out;
 }
@@ -166,9 +168,9 @@ void end_line(listing& state, line_end end, text_writer& out)
     state.rest = line_rest::none;
 }
 
-std::string_view part_of(text_reader& in, std::size_t start, std::size_t stop)
+inline std::string_view part_of(text_reader& in, std::size_t start, std::size_t stop)
 {
-    return {in.data() + start, in.text_end(start, stop) - start};
+    return {in.data() + start, in.text_end(stop) - start};
 }
 
 } // namespace
@@ -180,7 +182,11 @@ void list_line(std::uint64_t line_number, std::string_view line, text_writer& ou
     const bool has_line_feed = !line.empty() && line.back() == '\n';
     if (has_line_feed)
         line.remove_suffix(1);
-    begin_line(state, line, has_line_feed ? line_end::line_feed : line_end::end_of_data, out);
+    // The line is worked on as if in a block, whose padding the copies may read.
+    std::string padded(line);
+    padded.append(chunk_size, '\0');
+    begin_line(state, std::string_view(padded.data(), line.size()),
+               has_line_feed ? line_end::line_feed : line_end::end_of_data, out);
 }
 
 void put_expanded_item(text_writer& out, std::string_view line)
@@ -200,19 +206,19 @@ run_end list_text(text_reader& in, text_writer& out)
         if (state.rest != line_rest::none) {
             const bool ends_here = in.next_line_feed(lf);
             continue_line(state, part_of(in, 0, ends_here ? lf : in.end()), out);
-            if (ends_here) {
-                end_line(state, line_end::line_feed, out);
-                start = lf + 1;
-            } else {
-                start = in.end();
+            if (!ends_here) {
+                keep_from = in.end();
+                continue;
             }
+            end_line(state, line_end::line_feed, out);
+            start = lf + 1;
         }
         while (in.next_line_feed(lf)) {
             begin_line(state, part_of(in, start, lf), line_end::line_feed, out);
             start = lf + 1;
         }
         keep_from = start;
-        if (const auto part = part_of(in, start, in.end()); state.rest == line_rest::none && head_is_in(state, part)) {
+        if (const auto part = part_of(in, start, in.end()); head_is_in(state, part)) {
             begin_line(state, part, line_end::later, out);
             keep_from = in.end();
         }
