@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -75,15 +76,6 @@ inline chunk_scan scan_chunk(const char* chunk)
     }
     return scan;
 #endif
-}
-
-// Bit i set where chunk[i] is `byte`, for the slow way.
-inline std::uint64_t byte_mask(const char* chunk, char byte)
-{
-    std::uint64_t mask = 0;
-    for (std::size_t i = 0; i < chunk_size; ++i)
-        mask |= std::uint64_t{chunk[i] == byte} << i;
-    return mask;
 }
 
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
@@ -161,6 +153,25 @@ inline std::size_t find_commas(const char* line, std::size_t from, std::size_t t
             comma[found++] = i;
 #endif
     return found;
+}
+
+// Where `byte` stands in the 64 bytes at `chunk`, bit i for chunk[i].
+inline std::uint64_t byte_mask(const char* chunk, char byte)
+{
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(byte);
+    const auto part_mask = [&](int part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)))}
+               << (16 * part);
+    };
+    return part_mask(0) | part_mask(1) | part_mask(2) | part_mask(3);
+#else
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < chunk_size; ++i)
+        mask |= std::uint64_t{chunk[i] == byte} << i;
+    return mask;
+#endif
 }
 
 } // namespace todo

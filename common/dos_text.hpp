@@ -194,6 +194,8 @@ public:
         if (!held_blocks_.empty())
             write_held_blocks();
     }
+    // release() where the caller knows that nothing held was set aside.
+    void release_unmoved() { held_from_ = not_held; }
     void drop_held();
     // The byte `offset` bytes after where hold() was called; the first
     // claim after hold() stays in one piece.

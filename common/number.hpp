@@ -127,6 +127,9 @@ std::int16_t read_number_in(const char* text, const char* end);
 
 inline std::int16_t read_field_number(const char* text, const char* end)
 {
+    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[0])) - '0';
+    if (end - text == 1 && digit <= 9)
+        return static_cast<std::int16_t>(digit);
     const short_number number = read_short_number(text, end);
     return number.found ? number.value : read_number_in(text, end);
 }

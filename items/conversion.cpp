@@ -235,11 +235,14 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
     };
     char* p = out.claim(0);
     const char* room_end = out.room_end();
+    // The held item front, while the buffer has not moved under it.
+    char* front = nullptr;
     const auto room_for = [&](std::string_view text) {
         if (static_cast<std::size_t>(room_end - p) < text.size() + line_slack) {
             out.commit(p);
             p = out.claim(text.size() + line_slack);
             room_end = out.room_end();
+            front = nullptr;
         }
     };
     // Around the writer's own calls, which may move its buffer.
@@ -273,6 +276,7 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
             out.commit(p);
             out.hold();
             room_for(line);
+            front = p;
             p = write_item_front(p, line, state.dash_flag_at);
             state.line_index = 1;
             [[fallthrough]];
@@ -307,10 +311,15 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
         case 5:
             if ((got = next()) != next_line::in_record)
                 break;
-            writer_call([&] {
-                out.held_byte(state.dash_flag_at) = dash_flag_of(line);
-                out.release();
-            });
+            if (front != nullptr) {
+                front[state.dash_flag_at] = dash_flag_of(line);
+                out.release_unmoved();
+            } else {
+                writer_call([&] {
+                    out.held_byte(state.dash_flag_at) = dash_flag_of(line);
+                    out.release();
+                });
+            }
             state.line_index = v14::first_note_line;
             [[fallthrough]];
         default:

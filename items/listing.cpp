@@ -61,20 +61,13 @@ inline char* write_lowered_by_32(char* out, char c)
     return v15::write_character(out, static_cast<unsigned char>(c) - 32);
 }
 
-inline std::int16_t number_in(const char* from, const char* to)
-{
-    number_reader number;
-    number.read(from, to);
-    return number.value();
-}
-
 // The front of an expanded item line, from the first nine commas of the line.
 inline char* write_expanded_front(char* out, const char* line, const std::array<std::size_t, fixed_field_count>& comma)
 {
     // Field 1 ends at the first comma, so a line that begins with one has
     // the terminator as its category byte.
     const char category = comma[0] == 0 ? '\0' : line[0];
-    auto rank = number_in(line + comma[0] + 1, line + comma[1]);
+    auto rank = read_field_number(line + comma[0] + 1, line + comma[1]);
     const std::size_t field3 = comma[1] + 1;
     if (line[field3] == '1')
         rank = static_cast<std::int16_t>(rank - 27);
@@ -86,9 +79,9 @@ inline char* write_expanded_front(char* out, const char* line, const std::array<
     out = v15::write_number_field(out, rank);
     out = copy_bytes(out, line + texts_and_count, comma[6] - texts_and_count);
     *out++ = ',';
-    out = write_name_or_number(out, padded_unit_names, number_in(line + comma[6] + 1, line + comma[7]));
+    out = write_name_or_number(out, padded_unit_names, read_field_number(line + comma[6] + 1, line + comma[7]));
     *out++ = ',';
-    out = write_name_or_number(out, padded_mark_names, number_in(line + comma[7] + 1, line + comma[8]));
+    out = write_name_or_number(out, padded_mark_names, read_field_number(line + comma[7] + 1, line + comma[8]));
     *out++ = ',';
     return out;
 }
@@ -110,21 +103,59 @@ void begin_category_line(listing& state, std::string_view line, line_end end, te
     out.commit(end_of(p, end));
 }
 
-// The whole line, or at least up to its ninth comma.
-void begin_item_line(listing& state, std::string_view line, line_end end, text_writer& out)
+// Whether the line (or its part in the block) holds the nine commas of the
+// fixed fields, and where.  They mostly stand in its first 64 bytes; else
+// they are searched for from where an earlier block left off.
+// Where the nine commas of the fixed fields all stand in the first 64 bytes
+// of the line, as they mostly do, stores them and returns true; taking each
+// costs no branch.  Reads 64 bytes whatever the size of the line.
+inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::size_t, fixed_field_count>& comma)
 {
+    std::uint64_t commas = byte_mask(line.data(), ',') & first_bits(line.size());
+    // Bit 63 stands in for a missing comma, so that the bit search has a bit.
+    constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
+    const auto take = [&](std::size_t i) {
+        comma[i] = lowest_bit(commas | stand_in);
+        commas &= commas - 1;
+    };
+    take(0);
+    take(1);
+    take(2);
+    take(3);
+    take(4);
+    take(5);
+    take(6);
+    take(7);
+    const bool all_there = commas != 0;
+    take(8);
+    return all_there;
+}
+
+inline bool has_fixed_fields(listing& state, std::string_view line)
+{
+    if (state.searched == 0 && find_fixed_fields_in_chunk(line, state.comma))
+        return true;
     state.commas_found = find_commas(line.data(), state.searched, line.size(), state.comma.data(),
                                      state.commas_found, fixed_field_count);
-    char* p = out.claim(line.size() + line_slack);
-    if (state.commas_found < fixed_field_count) {
-        p = copy_bytes(p, line.data(), line.size());
-    } else {
-        p = write_expanded_front(p, line.data(), state.comma);
-        const std::size_t notes = state.comma[fixed_field_count - 1] + 1;
-        p = copy_bytes(p, line.data() + notes, line.size() - notes);
-    }
+    return state.commas_found == fixed_field_count;
+}
+
+// An item line, or its part up to at least its ninth comma, without its end.
+inline char* write_item_line(char* out, std::string_view line, listing& state)
+{
+    const bool expanded = has_fixed_fields(state, line);
     state.commas_found = 0;
     state.searched = 0;
+    if (!expanded)
+        return copy_bytes(out, line.data(), line.size());
+    out = write_expanded_front(out, line.data(), state.comma);
+    const std::size_t notes = state.comma[fixed_field_count - 1] + 1;
+    return copy_bytes(out, line.data() + notes, line.size() - notes);
+}
+
+void begin_item_line(listing& state, std::string_view line, line_end end, text_writer& out)
+{
+    char* p = write_item_line(out.claim(line.size() + line_slack), line, state);
     if (end == line_end::later)
         state.rest = line_rest::copied;
     out.commit(end_of(p, end));
@@ -149,10 +180,10 @@ bool head_is_in(listing& state, std::string_view part)
 {
     if (state.line_number <= category_line_count)
         return !part.empty();
-    state.commas_found = find_commas(part.data(), state.searched, part.size(), state.comma.data(),
-                                     state.commas_found, fixed_field_count);
+    if (has_fixed_fields(state, part))
+        return true;
     state.searched = part.size();
-    return state.commas_found == fixed_field_count;
+    return false;
 }
 
 void continue_line(const listing& state, std::string_view part, text_writer& out)
@@ -171,6 +202,39 @@ void end_line(listing& state, line_end end, text_writer& out)
 inline std::string_view part_of(text_reader& in, std::size_t start, std::size_t stop)
 {
     return {in.data() + start, in.text_end(stop) - start};
+}
+
+// Lists the whole lines of the block from `start` on as begin_line would,
+// with the item lines' place in the output buffer and the scan kept at
+// hand; returns where the rest of the block starts.
+std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start, text_writer& out)
+{
+    const char* const data = in.data();
+    text_reader::line_feed_cursor at = in.cursor();
+    char* p = out.claim(0);
+    const char* room_end = out.room_end();
+    std::size_t lf = 0;
+    while (in.next_line_feed(at, lf)) {
+        const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
+        start = lf + 1;
+        if (state.line_number <= category_line_count) {
+            out.commit(p);
+            begin_line(state, line, line_end::line_feed, out);
+            p = out.claim(0);
+            room_end = out.room_end();
+            continue;
+        }
+        ++state.line_number;
+        if (static_cast<std::size_t>(room_end - p) < line.size() + line_slack) {
+            out.commit(p);
+            p = out.claim(line.size() + line_slack);
+            room_end = out.room_end();
+        }
+        p = v15::write_line_end(write_item_line(p, line, state));
+    }
+    out.commit(p);
+    in.set_cursor(at);
+    return start;
 }
 
 } // namespace
@@ -213,10 +277,7 @@ run_end list_text(text_reader& in, text_writer& out)
             end_line(state, line_end::line_feed, out);
             start = lf + 1;
         }
-        while (in.next_line_feed(lf)) {
-            begin_line(state, part_of(in, start, lf), line_end::line_feed, out);
-            start = lf + 1;
-        }
+        start = list_whole_lines(state, in, start, out);
         keep_from = start;
         if (const auto part = part_of(in, start, in.end()); head_is_in(state, part)) {
             begin_line(state, part, line_end::later, out);
