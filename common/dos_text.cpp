@@ -181,6 +181,18 @@ void text_writer::put(std::string_view text)
     }
 }
 
+void text_writer::put_long(std::string_view text)
+{
+    while (!text.empty()) {
+        if (used_ == buffer_.size())
+            make_room(1);
+        const std::size_t part = std::min(text.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, text.data(), part);
+        used_ += part;
+        text.remove_prefix(part);
+    }
+}
+
 void text_writer::write_out(const char* data, std::size_t size)
 {
     if (failed_ || size == 0)
@@ -221,11 +233,10 @@ void text_writer::make_room(std::size_t size)
         } else {
             buffer_.resize(used_);
             held_blocks_.push_back(std::move(buffer_));
-            buffer_ = std::vector<char>(block_size_);
         }
+        buffer_ = std::vector<char>(std::max(held_block_size, size));
         used_ = 0;
-        if (buffer_.size() >= size)
-            return;
+        return;
     }
     buffer_.resize(used_ + size);
 }

@@ -98,7 +98,7 @@ public:
     // the padding before the block, never a CR.
     static std::size_t text_end(const char* data, std::size_t stop)
     {
-        return stop - (data[stop - 1] == '\r' ? 1 : 0);
+        return stop - (data[static_cast<std::ptrdiff_t>(stop) - 1] == '\r' ? 1 : 0);
     }
     std::size_t text_end(std::size_t stop) { return text_end(data(), stop); }
 
@@ -171,6 +171,10 @@ public:
         used_ += text.size();
     }
 
+    // Text without line feeds that may be long, copied in parts as the
+    // buffer fills, so that held output never needs room it does not fill.
+    void put_long(std::string_view text);
+
     // Room for `size` bytes, to be written straight into the buffer (line
     // feeds as CR LF) and then handed back with commit().
     char* claim(std::size_t size)
@@ -213,6 +217,9 @@ public:
 
 private:
     static constexpr std::size_t not_held = ~std::size_t{0};
+    // Held output is set aside in blocks this large, so that what they add
+    // to its size stays small.
+    static constexpr std::size_t held_block_size = 1 << 20;
 
     void make_room(std::size_t size);
     void write_out(const char* data, std::size_t size);

@@ -171,7 +171,7 @@ void continue_line(conversion& state, std::string_view part, text_writer& out)
     switch (state.rest) {
     case line_rest::category_name:
     case line_rest::text:
-        out.commit(write_text(out.claim(part.size() + line_slack), part));
+        out.put_long(part);
         break;
     case line_rest::count:
         state.interval_count.read(part.data(), part.data() + part.size());
