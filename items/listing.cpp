@@ -105,7 +105,8 @@ void begin_category_line(listing& state, std::string_view line, line_end end, te
 
 // Whether the line (or its part in the block) holds the nine commas of the
 // fixed fields, and where.  They mostly stand in its first 64 bytes; else
-// they are searched for from where an earlier block left off.
+// they are searched for from where an earlier block left off, and once all
+// are found they stay found.
 // Where the nine commas of the fixed fields all stand in the first 64 bytes
 // of the line, as they mostly do, stores them and returns true; taking each
 // costs no branch.  Reads 64 bytes whatever the size of the line.
@@ -133,6 +134,8 @@ inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::si
 
 inline bool has_fixed_fields(listing& state, std::string_view line)
 {
+    if (state.commas_found == fixed_field_count)
+        return true;
     if (state.searched == 0 && find_fixed_fields_in_chunk(line, state.comma))
         return true;
     state.commas_found = find_commas(line.data(), state.searched, line.size(), state.comma.data(),
