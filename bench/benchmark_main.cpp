@@ -1,6 +1,8 @@
-// todo_benchmark: times cat, vaskel, csvlist and (where installed) unix2dos
-// on generated files, interleaved, and prints median wall time, MB/s, the
-// ratio to cat of the same input and the peak resident memory.
+// todo_benchmark: times cat, a bare read/write loop, vaskel, csvlist and
+// (where installed) unix2dos on generated files, interleaved, and prints
+// median wall time, MB/s, the median and the spread of the ratios to the cat
+// of the same input run just before in the same round, and the peak
+// resident memory.
 //
 //   todo_benchmark [--sizes MB,MB,...] [--runs N] [--dir DIR]
 //
@@ -131,6 +133,7 @@ int main(int argc, char* argv[])
     }
     const fs::path self = fs::canonical("/proc/self/exe").parent_path();
     const std::string peak_memory = (self / "peak_memory").string();
+    const std::string copy_blocks = (self / "copy_blocks").string();
     const std::string vaskel = (self.parent_path() / "vaskel" / "vaskel").string();
     const std::string csvlist = (self.parent_path() / "csvlist" / "csvlist").string();
     const std::string cat = find_program("cat");
@@ -138,6 +141,7 @@ int main(int argc, char* argv[])
 
     std::vector<command> commands = {
         {"cat (1.4 file)", {cat, "IN"}, true, false},
+        {"read/write loop (1.4 file)", {copy_blocks, "IN", "OUT"}, false, false},
         {"vaskel", {vaskel, "IN", "OUT"}, false, false},
         {"cat (1.5 file)", {cat, "IN"}, true, true},
         {"csvlist", {csvlist, "IN"}, true, true},
@@ -154,8 +158,8 @@ int main(int argc, char* argv[])
 
     std::printf("%d runs after a warm-up, interleaved; output to %s%s\n", runs, dir.c_str(),
                 unix2dos.empty() ? "; unix2dos not installed" : "");
-    std::printf("| input | command | median s | MB/s | ratio to cat | peak KiB |\n");
-    std::printf("| --- | --- | --- | --- | --- | --- |\n");
+    std::printf("| input | command | median s | MB/s | ratio to cat | spread | peak KiB |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
     for (const auto size_mb : sizes_mb) {
         generate(txt, size_mb * 1000 * 1000, false);
         generate(csv, size_mb * 1000 * 1000, true);
@@ -172,11 +176,17 @@ int main(int argc, char* argv[])
             }
         }
         for (const auto& cmd : commands) {
-            const double seconds = median(results[cmd.name].seconds);
-            const double cat_seconds = median(results[cmd.reads_csv ? "cat (1.5 file)" : "cat (1.4 file)"].seconds);
+            const auto& times = results[cmd.name].seconds;
+            const auto& cat_times = results[cmd.reads_csv ? "cat (1.5 file)" : "cat (1.4 file)"].seconds;
+            std::vector<double> ratios;
+            for (std::size_t round = 0; round < times.size(); ++round)
+                ratios.push_back(times[round] / cat_times[round]);
+            const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+            const double seconds = median(times);
             const double mb = static_cast<double>(fs::file_size(cmd.reads_csv ? csv : txt)) / 1e6;
-            std::printf("| %llu MB | %s | %.4f | %.0f | %.2f | %ld |\n", static_cast<unsigned long long>(size_mb),
-                        cmd.name.c_str(), seconds, mb / seconds, seconds / cat_seconds, results[cmd.name].peak_kib);
+            std::printf("| %llu MB | %s | %.4f | %.0f | %.2f | %.2f-%.2f | %ld |\n",
+                        static_cast<unsigned long long>(size_mb), cmd.name.c_str(), seconds, mb / seconds,
+                        median(ratios), *least, *most, results[cmd.name].peak_kib);
         }
     }
     fs::remove_all(work);
