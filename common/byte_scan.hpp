@@ -30,7 +30,7 @@ inline std::uint64_t first_bits(std::size_t count)
 inline std::size_t lowest_bit(std::uint64_t bits)
 {
 #if defined(__GNUC__)
-    return static_cast<std::size_t>(__builtin_ctzll(bits));
+    return static_cast<unsigned>(__builtin_ctzll(bits));
 #else
     return static_cast<std::size_t>(std::countr_zero(bits));
 #endif

@@ -1,6 +1,7 @@
 #include "common/dos_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/system.hpp"
 
@@ -157,12 +158,12 @@ bool text_reader::read_line(std::string_view& line)
 }
 
 text_writer::text_writer(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(block_size_)
+    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(new_block(block_size_))
 {
 }
 
 text_writer::text_writer(std::string& memory, std::size_t block_size)
-    : memory_(&memory), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(block_size_)
+    : memory_(&memory), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(new_block(block_size_))
 {
 }
 
@@ -184,10 +185,10 @@ void text_writer::put(std::string_view text)
 void text_writer::put_long(std::string_view text)
 {
     while (!text.empty()) {
-        if (used_ == buffer_.size())
+        if (used_ == buffer_.size)
             make_room(1);
-        const std::size_t part = std::min(text.size(), buffer_.size() - used_);
-        std::memcpy(buffer_.data() + used_, text.data(), part);
+        const std::size_t part = std::min(text.size(), buffer_.size - used_);
+        std::memcpy(buffer_.bytes.get() + used_, text.data(), part);
         used_ += part;
         text.remove_prefix(part);
     }
@@ -207,13 +208,14 @@ void text_writer::write_out(const char* data, std::size_t size)
 
 bool text_writer::flush()
 {
+    char* const bytes = buffer_.bytes.get();
     if (held_from_ == not_held) {
-        write_out(buffer_.data(), used_);
+        write_out(bytes, used_);
         used_ = 0;
     } else if (held_blocks_.empty()) {
-        write_out(buffer_.data(), held_from_);
+        write_out(bytes, held_from_);
         used_ -= held_from_;
-        std::memmove(buffer_.data(), buffer_.data() + held_from_, used_);
+        std::memmove(bytes, bytes + held_from_, used_);
         held_from_ = 0;
     }
     return !failed_;
@@ -225,28 +227,33 @@ bool text_writer::flush()
 void text_writer::make_room(std::size_t size)
 {
     flush();
-    if (buffer_.size() - used_ >= size)
+    if (buffer_.size - used_ >= size)
         return;
     if (held_from_ != not_held && used_ > 0) {
-        if (used_ < buffer_.size() / 2) {
-            held_blocks_.emplace_back(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_));
+        if (used_ < buffer_.size / 2) {
+            byte_block held = new_block(used_);
+            std::memcpy(held.bytes.get(), buffer_.bytes.get(), used_);
+            held_blocks_.push_back(std::move(held));
+            if (buffer_.size < size)
+                buffer_ = new_block(size);
         } else {
-            buffer_.resize(used_);
-            held_blocks_.push_back(std::move(buffer_));
+            buffer_.size = used_;
+            held_blocks_.push_back(std::exchange(buffer_, new_block(std::max(held_block_size, size))));
         }
-        buffer_ = std::vector<char>(std::max(held_block_size, size));
         used_ = 0;
         return;
     }
-    buffer_.resize(used_ + size);
+    byte_block larger = new_block(used_ + size);
+    std::memcpy(larger.bytes.get(), buffer_.bytes.get(), used_);
+    buffer_ = std::move(larger);
 }
 
 void text_writer::write_held_blocks()
 {
     for (const auto& block : held_blocks_)
-        write_out(block.data(), block.size());
+        write_out(block.bytes.get(), block.size);
     held_blocks_.clear();
-    write_out(buffer_.data(), used_);
+    write_out(buffer_.bytes.get(), used_);
     used_ = 0;
 }
 

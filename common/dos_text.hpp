@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -179,14 +180,11 @@ public:
     // feeds as CR LF) and then handed back with commit().
     char* claim(std::size_t size)
     {
-        if (buffer_.size() - used_ < size)
+        if (buffer_.size - used_ < size)
             make_room(size);
-        return buffer_.data() + used_;
+        return buffer_.bytes.get() + used_;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
-    // The end of the room that claim() gave, for loops that write many
-    // pieces before they commit.
-    const char* room_end() const { return buffer_.data() + buffer_.size(); }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.bytes.get()); }
 
     // Output from here on is held back, however long it grows, until
     // release() lets it go or drop_held() takes it back; held_byte() can
@@ -205,7 +203,7 @@ public:
     // claim after hold() stays in one piece.
     char& held_byte(std::size_t offset)
     {
-        return held_blocks_.empty() ? buffer_[held_from_ + offset] : held_blocks_.front()[offset];
+        return held_blocks_.empty() ? buffer_.bytes[held_from_ + offset] : held_blocks_.front().bytes[offset];
     }
 
     // Hands the buffered text on, but what is held; false once any write
@@ -221,6 +219,14 @@ private:
     // to its size stays small.
     static constexpr std::size_t held_block_size = 1 << 20;
 
+    // Bytes that are always written before they are read, so never
+    // cleared: a claim for the worst case costs only what is written.
+    struct byte_block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    static byte_block new_block(std::size_t size) { return {std::make_unique_for_overwrite<char[]>(size), size}; }
+
     void make_room(std::size_t size);
     void write_out(const char* data, std::size_t size);
     void write_held_blocks();
@@ -228,11 +234,12 @@ private:
     int fd_ = -1;
     std::string* memory_ = nullptr;
     std::size_t block_size_;
-    std::vector<char> buffer_;
+    byte_block buffer_;
     std::size_t used_ = 0;
     std::size_t held_from_ = not_held;
-    // Held output that outgrew the buffer, in order, before what the buffer holds.
-    std::vector<std::vector<char>> held_blocks_;
+    // Held output that outgrew the buffer, in order, before what the buffer
+    // holds; each block's size is what it holds.
+    std::vector<byte_block> held_blocks_;
     bool failed_ = false;
     bool wrote_anything_ = false;
 };

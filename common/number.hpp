@@ -134,6 +134,28 @@ inline std::int16_t read_field_number(const char* text, const char* end)
     return number.found ? number.value : read_number_in(text, end);
 }
 
+// Whether [text, end) is one to four digits without a leading zero (or a
+// lone 0): the number as write_decimal writes what number_reader reads
+// there.  All four bytes are looked at together; reads 4 bytes from `text`
+// whatever the size of the range.
+inline bool stands_as_written(const char* text, const char* end)
+{
+    const auto size = static_cast<std::size_t>(end - text);
+    if (size - 1 >= 4)
+        return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint32_t bytes = 0;
+        std::memcpy(&bytes, text, sizeof bytes);
+        // A digit becomes 0 to 9; any other byte 10 or more, or sets its top bit.
+        const std::uint32_t values = bytes ^ 0x30303030u;
+        const std::uint32_t not_digits = (values | (values + 0x76767676u)) & 0x80808080u;
+        const std::uint32_t in_range = 0xffffffffu >> (8 * (4 - size));
+        return (not_digits & in_range) == 0 && (text[0] != '0' || size == 1);
+    } else {
+        return read_short_number(text, end).canonical;
+    }
+}
+
 // Writes the number in [text, end) as write_decimal writes what
 // number_reader reads there; where the field already stands so, it is
 // copied.  May write up to 4 bytes past the end.
@@ -141,7 +163,7 @@ char* write_number_read_from(char* out, const char* text, const char* end);
 
 inline char* write_field_number(char* out, const char* text, const char* end)
 {
-    if (!read_short_number(text, end).canonical)
+    if (!stands_as_written(text, end))
         return write_number_read_from(out, text, end);
     std::memcpy(out, text, 4);
     return out + (end - text);

@@ -11,6 +11,9 @@ namespace {
 
 // The most a line writes besides its text, with the copies' overrun.
 constexpr std::size_t line_slack = 96;
+// A 1.4 line gives at most this many bytes for each of its own, line feed
+// included: an empty line 0 gives a front of up to ten.
+constexpr std::size_t most_written_per_byte = 10;
 
 // What each kind of line writes, straight into room for its text and
 // line_slack.  A line writes what it can at once and the rest at its end;
@@ -233,24 +236,19 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
         start = lf + 1;
         return v14::is_record_separator(line) ? next_line::separator : next_line::in_record;
     };
-    char* p = out.claim(0);
-    const char* room_end = out.room_end();
+    // Room for all that the rest of the block can give, claimed at once so
+    // that no line has to ask.
+    char* p = nullptr;
+    const auto claim_the_rest = [&] { p = out.claim(most_written_per_byte * (in.end() - start) + line_slack); };
+    claim_the_rest();
     // The held item front, while the buffer has not moved under it.
     char* front = nullptr;
-    const auto room_for = [&](std::string_view text) {
-        if (static_cast<std::size_t>(room_end - p) < text.size() + line_slack) {
-            out.commit(p);
-            p = out.claim(text.size() + line_slack);
-            room_end = out.room_end();
-            front = nullptr;
-        }
-    };
     // Around the writer's own calls, which may move its buffer.
     const auto writer_call = [&](auto call) {
         out.commit(p);
         call();
-        p = out.claim(0);
-        room_end = out.room_end();
+        claim_the_rest();
+        front = nullptr;
     };
 
     while (!state.in_items) {
@@ -263,7 +261,6 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
         if (got == next_line::separator) {
             writer_call([&] { separate(state, out); });
         } else {
-            room_for(line);
             p = end_category_line(write_category_line_start(p, line));
         }
     }
@@ -275,7 +272,6 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
                 break;
             out.commit(p);
             out.hold();
-            room_for(line);
             front = p;
             p = write_item_front(p, line, state.dash_flag_at);
             state.line_index = 1;
@@ -283,28 +279,24 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
         case 1:
             if ((got = next()) != next_line::in_record)
                 break;
-            room_for(line);
             p = end_text(write_text(p, line));
             state.line_index = 2;
             [[fallthrough]];
         case 2:
             if ((got = next()) != next_line::in_record)
                 break;
-            room_for(line);
             p = end_text(write_text(p, line));
             state.line_index = 3;
             [[fallthrough]];
         case 3:
             if ((got = next()) != next_line::in_record)
                 break;
-            room_for(line);
             p = end_text(write_text(p, line));
             state.line_index = 4;
             [[fallthrough]];
         case 4:
             if ((got = next()) != next_line::in_record)
                 break;
-            room_for(line);
             p = write_unit_line(p, line);
             state.line_index = 5;
             [[fallthrough]];
@@ -324,8 +316,7 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
             [[fallthrough]];
         default:
             while ((got = next()) == next_line::in_record) {
-                room_for(line);
-                bool escape_pending = false;
+                    bool escape_pending = false;
                 p = end_note(write_note(p, line, escape_pending));
             }
         }
@@ -337,7 +328,6 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
         if (holds_item_front(state)) {
             writer_call([&] { separate(state, out); });
         } else {
-            room_for({});
             p = v15::write_line_end(p);
             state.line_index = 0;
         }

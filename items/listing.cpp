@@ -11,6 +11,10 @@ namespace {
 
 // The most a line writes besides its text, with the copies' overrun.
 constexpr std::size_t line_slack = 80;
+// A 1.5 line gives at most this many bytes for each of its own, line feed
+// included: a line of one byte gives a line end of two, an item line of ten
+// (its nine commas and line feed) up to eighteen.
+constexpr std::size_t most_written_per_byte = 2;
 
 enum class line_end : std::uint8_t { line_feed, end_of_data, later };
 enum class line_rest : std::uint8_t { none, copied, ignored };
@@ -214,8 +218,11 @@ std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start,
 {
     const char* const data = in.data();
     text_reader::line_feed_cursor at = in.cursor();
-    char* p = out.claim(0);
-    const char* room_end = out.room_end();
+    // Room for all that the rest of the block can give, claimed at once so
+    // that no line has to ask.
+    char* p = nullptr;
+    const auto claim_the_rest = [&] { p = out.claim(most_written_per_byte * (in.end() - start) + line_slack); };
+    claim_the_rest();
     std::size_t lf = 0;
     while (in.next_line_feed(at, lf)) {
         const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
@@ -223,16 +230,10 @@ std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start,
         if (state.line_number <= category_line_count) {
             out.commit(p);
             begin_line(state, line, line_end::line_feed, out);
-            p = out.claim(0);
-            room_end = out.room_end();
+            claim_the_rest();
             continue;
         }
         ++state.line_number;
-        if (static_cast<std::size_t>(room_end - p) < line.size() + line_slack) {
-            out.commit(p);
-            p = out.claim(line.size() + line_slack);
-            room_end = out.room_end();
-        }
         p = v15::write_line_end(write_item_line(p, line, state));
     }
     out.commit(p);
