@@ -1,8 +1,8 @@
-// todo_benchmark: times cat, a bare read/write loop, vaskel, csvlist and
-// (where installed) unix2dos on generated files, interleaved, and prints
-// median wall time, MB/s, the median and the spread of the ratios to the cat
-// of the same input run just before in the same round, and the peak
-// resident memory.
+// todo_benchmark: times cat, the stages of the tools' work (stream_stage),
+// vaskel, csvlist and (where installed) unix2dos on generated files,
+// interleaved, and prints median wall time, MB/s, the median and the
+// spread of the ratios to the cat of the same input run just before in the
+// same round, and the peak resident memory.
 //
 //   todo_benchmark [--sizes MB,MB,...] [--runs N] [--dir DIR]
 //
@@ -133,7 +133,7 @@ int main(int argc, char* argv[])
     }
     const fs::path self = fs::canonical("/proc/self/exe").parent_path();
     const std::string peak_memory = (self / "peak_memory").string();
-    const std::string copy_blocks = (self / "copy_blocks").string();
+    const std::string stream_stage = (self / "stream_stage").string();
     const std::string vaskel = (self.parent_path() / "vaskel" / "vaskel").string();
     const std::string csvlist = (self.parent_path() / "csvlist" / "csvlist").string();
     const std::string cat = find_program("cat");
@@ -141,9 +141,13 @@ int main(int argc, char* argv[])
 
     std::vector<command> commands = {
         {"cat (1.4 file)", {cat, "IN"}, true, false},
-        {"read/write loop (1.4 file)", {copy_blocks, "IN", "OUT"}, false, false},
+        {"read/write loop (1.4 file)", {stream_stage, "copy", "IN", "OUT"}, false, false},
+        {"DOS stream scan (1.4 file)", {stream_stage, "scan", "IN", "OUT"}, false, false},
+        {"every line copied (1.4 file)", {stream_stage, "lines", "IN", "OUT"}, false, false},
         {"vaskel", {vaskel, "IN", "OUT"}, false, false},
         {"cat (1.5 file)", {cat, "IN"}, true, true},
+        {"DOS stream scan (1.5 file)", {stream_stage, "scan", "IN", "OUT"}, false, true},
+        {"every line copied (1.5 file)", {stream_stage, "lines", "IN", "OUT"}, false, true},
         {"csvlist", {csvlist, "IN"}, true, true},
     };
     if (!unix2dos.empty())

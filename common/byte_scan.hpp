@@ -1,9 +1,8 @@
 #pragma once
-// Whole-block byte work for the hot paths, in place of one call per line or
-// per field: the masks of one 64-byte chunk, short copies and searches in
-// 16-byte steps.  SSE2 where the target has it, plain loops elsewhere.
+// Byte work for the hot paths, in place of one call per line or per field:
+// the masks of one 64-byte chunk, and copies and searches that go 16 to 64
+// bytes at a time.  SSE2 where the target has it, plain loops elsewhere.
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>

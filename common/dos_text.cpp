@@ -80,7 +80,7 @@ bool text_reader::fill(std::size_t keep_from)
     return true;
 }
 
-// Once per chunk, so not inline.
+// Once per chunk with a line feed, so not inline.
 bool text_reader::scan_to_next_line_feed()
 {
     while (line_feeds_ == 0) {
@@ -158,12 +158,12 @@ bool text_reader::read_line(std::string_view& line)
 }
 
 text_writer::text_writer(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(new_block(block_size_))
+    : fd_(fd), buffer_(new_block(std::max<std::size_t>(block_size, 1)))
 {
 }
 
 text_writer::text_writer(std::string& memory, std::size_t block_size)
-    : memory_(&memory), block_size_(std::max<std::size_t>(block_size, 1)), buffer_(new_block(block_size_))
+    : memory_(&memory), buffer_(new_block(std::max<std::size_t>(block_size, 1)))
 {
 }
 

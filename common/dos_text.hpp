@@ -4,7 +4,6 @@
 // The reader finds line feeds, CRs and 0x1A in one pass over each 64-byte
 // chunk of a block, and the programs work on their lines in place there.
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,8 +69,9 @@ public:
     }
 
     // The next line feed of the block, from the 64-byte chunk masks, so
-    // that finding a line costs no call.  False when the block has no more:
-    // then every byte up to end() has been scanned.
+    // that finding a line costs no call but when a chunk runs out.  False
+    // when the block has no more: then every byte up to end() has been
+    // scanned.
     bool next_line_feed(line_feed_cursor& at, std::size_t& lf)
     {
         if (at.line_feeds == 0) {
@@ -233,7 +233,6 @@ private:
 
     int fd_ = -1;
     std::string* memory_ = nullptr;
-    std::size_t block_size_;
     byte_block buffer_;
     std::size_t used_ = 0;
     std::size_t held_from_ = not_held;

@@ -72,13 +72,14 @@ inline char* write_unit_line(char* out, std::string_view line4)
     else
         *out++ = '0';
     *out++ = ',';
-    const char unit = line4.empty() ? '\0' : line4[0];
+    const char unit = byte_at(line4, 0);
     if (static_cast<unsigned char>(unit - '0') <= 9)
         *out++ = unit;
     else
         out = write_decimal(out, v14::interval_unit(line4));
-    std::memcpy(out, ",0,", 3);
-    return out + 3;
+    *out++ = ',';
+    std::memcpy(out, v15::unmarked, 2);
+    return out + 2;
 }
 
 inline char* write_note(char* out, std::string_view note, bool& escape_pending)
@@ -128,7 +129,7 @@ void begin_line(conversion& state, std::string_view line, bool whole, text_write
         switch (state.line_index) {
         case 0:
             out.hold();
-            p = write_item_front(out.claim(line_slack), line, state.dash_flag_at);
+            p = write_item_front(p, line, state.dash_flag_at);
             rest = line_rest::ignored;
             break;
         case 1:

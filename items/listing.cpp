@@ -107,10 +107,6 @@ void begin_category_line(listing& state, std::string_view line, line_end end, te
     out.commit(end_of(p, end));
 }
 
-// Whether the line (or its part in the block) holds the nine commas of the
-// fixed fields, and where.  They mostly stand in its first 64 bytes; else
-// they are searched for from where an earlier block left off, and once all
-// are found they stay found.
 // Where the nine commas of the fixed fields all stand in the first 64 bytes
 // of the line, as they mostly do, stores them and returns true; taking each
 // costs no branch.  Reads 64 bytes whatever the size of the line.
@@ -136,6 +132,10 @@ inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::si
     return all_there;
 }
 
+// Whether the line (or its part in the block) holds the nine commas of the
+// fixed fields, and where.  They mostly stand in its first 64 bytes; else
+// they are searched for from where an earlier block left off, and once all
+// are found they stay found.
 inline bool has_fixed_fields(listing& state, std::string_view line)
 {
     if (state.commas_found == fixed_field_count)
@@ -148,7 +148,8 @@ inline bool has_fixed_fields(listing& state, std::string_view line)
 }
 
 // An item line, or its part up to at least its ninth comma, without its end.
-inline char* write_item_line(char* out, std::string_view line, listing& state)
+// Not inline, so that what it calls is inlined into it: one call a line.
+char* write_item_line(char* out, std::string_view line, listing& state)
 {
     const bool expanded = has_fixed_fields(state, line);
     state.commas_found = 0;
