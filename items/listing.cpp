@@ -108,8 +108,9 @@ void begin_category_line(listing& state, std::string_view line, line_end end, te
 }
 
 // Where the nine commas of the fixed fields all stand in the first 64 bytes
-// of the line, as they mostly do, stores them and returns true; taking each
-// costs no branch.  Reads 64 bytes whatever the size of the line.
+// of the line, as they mostly do, stores the places the front needs and
+// returns true; taking each costs no branch.  Reads 64 bytes whatever the
+// size of the line.
 inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::size_t, fixed_field_count>& comma)
 {
     std::uint64_t commas = byte_mask(line.data(), ',') & first_bits(line.size());
@@ -119,12 +120,14 @@ inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::si
         comma[i] = lowest_bit(commas | stand_in);
         commas &= commas - 1;
     };
+    // The expanded front needs only the places of commas 1, 2, 7, 8 and 9.
+    const auto pass = [&] { commas &= commas - 1; };
     take(0);
     take(1);
-    take(2);
-    take(3);
-    take(4);
-    take(5);
+    pass();
+    pass();
+    pass();
+    pass();
     take(6);
     take(7);
     const bool all_there = commas != 0;
