@@ -1,6 +1,8 @@
-// todo_benchmark: times cat, vaskel, csvlist and (where installed) unix2dos
-// on generated files, interleaved, and prints median wall time, MB/s, the
-// ratio to cat of the same input and the peak resident memory.
+// todo_benchmark: times cat, the stages of the tools' work (stream_stage),
+// vaskel, csvlist and (where installed) unix2dos on generated files,
+// interleaved, and prints median wall time, MB/s, the median and the
+// spread of the ratios to the cat of the same input run just before in the
+// same round, and the peak resident memory.
 //
 //   todo_benchmark [--sizes MB,MB,...] [--runs N] [--dir DIR]
 //
@@ -174,6 +176,7 @@ int main(int argc, char* argv[])
     const std::string& dir = chosen.dir;
     const fs::path self = fs::canonical("/proc/self/exe").parent_path();
     const std::string peak_memory = (self / "peak_memory").string();
+    const std::string stream_stage = (self / "stream_stage").string();
     const std::string vaskel = (self.parent_path() / "vaskel" / "vaskel").string();
     const std::string csvlist = (self.parent_path() / "csvlist" / "csvlist").string();
     const std::string cat = find_program("cat");
@@ -181,8 +184,14 @@ int main(int argc, char* argv[])
 
     std::vector<command> commands = {
         {"cat (1.4 file)", {cat, "IN"}, true, false},
+        {"read/write loop (1.4 file)", {stream_stage, "copy", "IN", "OUT"}, false, false},
+        {"DOS stream scan (1.4 file)", {stream_stage, "scan", "IN", "OUT"}, false, false},
+        {"every line copied (1.4 file)", {stream_stage, "lines", "IN", "OUT"}, false, false},
         {"vaskel", {vaskel, "IN", "OUT"}, false, false},
         {"cat (1.5 file)", {cat, "IN"}, true, true},
+        {"read/write loop (1.5 file)", {stream_stage, "copy", "IN", "OUT"}, false, true},
+        {"DOS stream scan (1.5 file)", {stream_stage, "scan", "IN", "OUT"}, false, true},
+        {"every line copied (1.5 file)", {stream_stage, "lines", "IN", "OUT"}, false, true},
         {"csvlist", {csvlist, "IN"}, true, true},
     };
     if (!unix2dos.empty())
@@ -197,8 +206,8 @@ int main(int argc, char* argv[])
 
     std::printf("%d runs after a warm-up, interleaved; output to %s%s\n", runs, dir.c_str(),
                 unix2dos.empty() ? "; unix2dos not installed" : "");
-    std::printf("| input | command | median s | MB/s | ratio to cat | peak KiB |\n");
-    std::printf("| --- | --- | --- | --- | --- | --- |\n");
+    std::printf("| input | command | median s | MB/s | ratio to cat | spread | peak KiB |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
     for (const auto size_mb : sizes_mb) {
         generate(txt, size_mb * 1000 * 1000, false);
         generate(csv, size_mb * 1000 * 1000, true);
@@ -215,11 +224,17 @@ int main(int argc, char* argv[])
             }
         }
         for (const auto& cmd : commands) {
-            const double seconds = median(results[cmd.name].seconds);
-            const double cat_seconds = median(results[cmd.reads_csv ? "cat (1.5 file)" : "cat (1.4 file)"].seconds);
+            const auto& times = results[cmd.name].seconds;
+            const auto& cat_times = results[cmd.reads_csv ? "cat (1.5 file)" : "cat (1.4 file)"].seconds;
+            std::vector<double> ratios;
+            for (std::size_t round = 0; round < times.size(); ++round)
+                ratios.push_back(times[round] / cat_times[round]);
+            const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+            const double seconds = median(times);
             const double mb = static_cast<double>(fs::file_size(cmd.reads_csv ? csv : txt)) / 1e6;
-            std::printf("| %llu MB | %s | %.4f | %.0f | %.2f | %ld |\n", static_cast<unsigned long long>(size_mb),
-                        cmd.name.c_str(), seconds, mb / seconds, seconds / cat_seconds, results[cmd.name].peak_kib);
+            std::printf("| %llu MB | %s | %.4f | %.0f | %.2f | %.2f-%.2f | %ld |\n",
+                        static_cast<unsigned long long>(size_mb), cmd.name.c_str(), seconds, mb / seconds,
+                        median(ratios), *least, *most, results[cmd.name].peak_kib);
         }
     }
     fs::remove_all(work);

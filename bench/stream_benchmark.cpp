@@ -45,7 +45,7 @@ void write_lines(benchmark::State& state)
         todo::text_writer out(written);
         std::string_view line;
         while (in.read_line(line))
-            out.put_line(line);
+            out.put(line);
         out.flush();
         benchmark::DoNotOptimize(written.data());
     }

@@ -1,63 +1,61 @@
 #include "common/byte_scan.hpp"
 
-#include <bit>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <algorithm>
 
 namespace todo {
 
-bool every_cr_before_lf(const char* data, std::size_t size)
+std::size_t drop_every(char byte, char* data, std::size_t size)
 {
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    __m128i lone_cr = _mm_setzero_si128();
-    for (; i + 17 <= size; i += 16) {
-        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 1));
-        lone_cr = _mm_or_si128(lone_cr, _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(here, cr)));
-    }
-    if (_mm_movemask_epi8(lone_cr) != 0)
-        return false;
-#endif
-    while (i < size) {
-        const auto* found = static_cast<const char*>(std::memchr(data + i, '\r', size - i));
+    char* const end = data + size;
+    auto* out = static_cast<char*>(std::memchr(data, byte, size));
+    if (out == nullptr)
+        return size;
+    const char* in = out + 1;
+    while (in < end) {
+        const auto* found = static_cast<const char*>(std::memchr(in, byte, static_cast<std::size_t>(end - in)));
+        const char* stop = found != nullptr ? found : end;
+        std::memmove(out, in, static_cast<std::size_t>(stop - in));
+        out += stop - in;
         if (found == nullptr)
-            return true;
-        i = static_cast<std::size_t>(found - data) + 1;
-        if (i == size || data[i] != '\n')
-            return false;
+            break;
+        in = found + 1;
     }
-    return true;
+    return static_cast<std::size_t>(out - data);
 }
 
-std::size_t find_first_bytes(std::string_view text, char byte, std::size_t* positions, std::size_t count)
+char* copy_unescaped_slowly(char* to, const char* from, const char* end, bool& escape_pending)
 {
-    const char* data = text.data();
-    const std::size_t size = text.size();
-    std::size_t found = 0;
-    std::size_t i = 0;
+    if (escape_pending && from != end) {
+        *to++ = *from++;
+        escape_pending = false;
+    }
+    while (from < end) {
+        const auto left = static_cast<std::size_t>(end - from);
 #if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(byte);
-    for (; i + 16 <= size && found < count; i += 16) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, needle)));
-        for (; mask != 0 && found < count; mask &= mask - 1)
-            positions[found++] = i + static_cast<std::size_t>(std::countr_zero(mask));
-    }
+        const std::uint64_t tildes = copy_chunk_finding_tildes(to, from) & first_bits(left);
+        if (tildes == 0) {
+            const std::size_t step = std::min(left, chunk_size);
+            to += step;
+            from += step;
+            continue;
+        }
+        const std::size_t before = lowest_bit(tildes);
+#else
+        const auto* tilde = static_cast<const char*>(std::memchr(from, '~', left));
+        const std::size_t before = tilde != nullptr ? static_cast<std::size_t>(tilde - from) : left;
+        std::memcpy(to, from, before);
+        if (tilde == nullptr)
+            return to + left;
 #endif
-    while (found < count && i < size) {
-        const auto* hit = static_cast<const char*>(std::memchr(data + i, byte, size - i));
-        if (hit == nullptr)
+        to += before;
+        from += before + 1;
+        if (from == end) {
+            escape_pending = true;
             break;
-        positions[found++] = static_cast<std::size_t>(hit - data);
-        i = positions[found - 1] + 1;
+        }
+        *to++ = *from++;
     }
-    return found;
+    return to;
 }
 
 } // namespace todo

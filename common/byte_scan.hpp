@@ -1,9 +1,12 @@
 #pragma once
-// Whole-block byte searches that the hot paths use in place of one call per
-// line or per field.  SSE2 where the target has it, memchr elsewhere.
+// Byte work for the hot paths, in place of one call per line or per field:
+// the masks of one 64-byte chunk, and copies and searches that go 16 to 64
+// bytes at a time.  SSE2 where the target has it, plain loops elsewhere.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -12,31 +15,170 @@
 
 namespace todo {
 
-// Bit i is set where chunk[i] is a line feed, for the 64 bytes at `chunk`.
-inline std::uint64_t line_feed_mask(const char* chunk)
+inline constexpr std::size_t chunk_size = 64;
+
+// Bits 0 to count - 1 set.
+inline std::uint64_t first_bits(std::size_t count)
+{
+    return count >= chunk_size ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// The index of the lowest set bit of `bits`, which must not be 0; without
+// the check for 0 that std::countr_zero needs where the target has no
+// instruction for it.
+inline std::size_t lowest_bit(std::uint64_t bits)
+{
+#if defined(__GNUC__)
+    return static_cast<unsigned>(__builtin_ctzll(bits));
+#else
+    return static_cast<std::size_t>(std::countr_zero(bits));
+#endif
+}
+
+// The line feeds of one 64-byte chunk (bit i for chunk[i]), and whether it
+// may hold what a DOS text stream must not pass on as it stands: a 0x1A, or
+// a CR not right before a line feed.  The bytes are looked at up to
+// chunk[64]; the flag may be set by bytes past the end of the data, so it
+// only sends a chunk the slow way, which looks again.
+struct chunk_scan {
+    std::uint64_t line_feeds;
+    bool unusual;
+};
+
+inline chunk_scan scan_chunk(const char* chunk)
 {
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
-    std::uint64_t mask = 0;
-    for (int part = 3; part >= 0; --part) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i sub = _mm_set1_epi8('\x1a');
+    // Written out for each 16 bytes: the compiler does not unroll it.
+    const auto line_feeds_at = [&](int part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
-        mask = (mask << 16) | static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)));
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
+               << (16 * part);
+    };
+    const auto unusual_at = [&](int part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part + 1));
+        const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr));
+        return _mm_or_si128(lone_cr, _mm_cmpeq_epi8(bytes, sub));
+    };
+    const __m128i unusual =
+        _mm_or_si128(_mm_or_si128(unusual_at(0), unusual_at(1)), _mm_or_si128(unusual_at(2), unusual_at(3)));
+    return {line_feeds_at(0) | line_feeds_at(1) | line_feeds_at(2) | line_feeds_at(3),
+            _mm_movemask_epi8(unusual) != 0};
+#else
+    chunk_scan scan{0, false};
+    for (std::size_t i = 0; i < chunk_size; ++i) {
+        scan.line_feeds |= std::uint64_t{chunk[i] == '\n'} << i;
+        scan.unusual |= chunk[i] == '\x1a' || (chunk[i] == '\r' && chunk[i + 1] != '\n');
     }
-    return mask;
+    return scan;
+#endif
+}
+
+// Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
+// It may read and write up to 31 bytes past the end of both ranges; long
+// runs go to memcpy.
+inline char* copy_bytes(char* to, const char* from, std::size_t size)
+{
+#if defined(__SSE2__)
+    if (size <= 128) {
+        for (std::size_t i = 0; i < size; i += 32) {
+            const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+            const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i + 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i + 16), second);
+        }
+        return to + size;
+    }
+#endif
+    std::memcpy(to, from, size);
+    return to + size;
+}
+
+// Copies [from, end) with each '~' dropped and the byte after it taken as it
+// stands.  A '~' that ends the range leaves `escape_pending` set, so that the
+// first byte of the next range is taken as it stands.  A note shorter than
+// 64 bytes without '~', as most are, is one step here; the rest goes 64
+// bytes at a time out of line.  May read and write up to 63 bytes past the
+// end of both ranges.
+char* copy_unescaped_slowly(char* to, const char* from, const char* end, bool& escape_pending);
+
+#if defined(__SSE2__)
+// Copies 64 bytes and returns where the '~' are among them.
+inline std::uint64_t copy_chunk_finding_tildes(char* to, const char* from)
+{
+    const __m128i tilde = _mm_set1_epi8('~');
+    const auto copy_16 = [&](int part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * part), bytes);
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tilde)))}
+               << (16 * part);
+    };
+    return copy_16(0) | copy_16(1) | copy_16(2) | copy_16(3);
+}
+#endif
+
+inline char* copy_unescaped(char* to, const char* from, const char* end, bool& escape_pending)
+{
+#if defined(__SSE2__)
+    const auto size = static_cast<std::size_t>(end - from);
+    if (size <= chunk_size && !escape_pending && (copy_chunk_finding_tildes(to, from) & first_bits(size)) == 0)
+        return to + size;
+#endif
+    return copy_unescaped_slowly(to, from, end, escape_pending);
+}
+
+// Stores the offsets from `line` of the commas in [line + from, line + to)
+// until `comma` holds `wanted` of them; `found` are there already.  Returns
+// how many it holds then.
+inline std::size_t find_commas(const char* line, std::size_t from, std::size_t to, std::size_t* comma,
+                               std::size_t found, std::size_t wanted)
+{
+    std::size_t i = from;
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(',');
+    for (; i < to && found < wanted; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
+        auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle))) &
+                    static_cast<unsigned>(first_bits(to - i));
+        for (; mask != 0 && found < wanted; mask &= mask - 1)
+            comma[found++] = i + lowest_bit(mask);
+    }
+#else
+    for (; i < to && found < wanted; ++i)
+        if (line[i] == ',')
+            comma[found++] = i;
+#endif
+    return found;
+}
+
+// Where `byte` stands in the 64 bytes at `chunk`, bit i for chunk[i].
+inline std::uint64_t byte_mask(const char* chunk, char byte)
+{
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(byte);
+    const auto part_mask = [&](int part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)))}
+               << (16 * part);
+    };
+    return part_mask(0) | part_mask(1) | part_mask(2) | part_mask(3);
 #else
     std::uint64_t mask = 0;
-    for (int i = 63; i >= 0; --i)
-        mask = (mask << 1) | (chunk[i] == '\n' ? 1u : 0u);
+    for (std::size_t i = 0; i < chunk_size; ++i)
+        mask |= std::uint64_t{chunk[i] == byte} << i;
     return mask;
 #endif
 }
 
-// True when every CR in [data, data + size) is directly followed by a line
-// feed within the range.
-bool every_cr_before_lf(const char* data, std::size_t size);
+} // namespace todo
 
-// Stores the positions of the first `count` occurrences of `byte` in
-// `text` and returns how many there were (at most `count`).
-std::size_t find_first_bytes(std::string_view text, char byte, std::size_t* positions, std::size_t count);
+namespace todo {
+
+// Removes every `byte` from [data, data + size) in place; returns the new
+// size.  For the rare block that needs it, so not inline.
+std::size_t drop_every(char byte, char* data, std::size_t size);
 
 } // namespace todo

@@ -1,37 +1,11 @@
 #include "common/dos_text.hpp"
 
 #include <algorithm>
+#include <utility>
 
-#include "common/byte_scan.hpp"
 #include "common/system.hpp"
 
 namespace todo {
-namespace {
-
-constexpr char carriage_return = '\r';
-constexpr char end_of_data = '\x1a';
-
-// Removes every CR from [data, data + size) in place; returns the new size.
-std::size_t drop_carriage_returns(char* data, std::size_t size)
-{
-    char* const end = data + size;
-    auto* out = static_cast<char*>(std::memchr(data, carriage_return, size));
-    if (out == nullptr)
-        return size;
-    const char* in = out + 1;
-    while (in < end) {
-        const auto* cr = static_cast<const char*>(std::memchr(in, carriage_return, static_cast<std::size_t>(end - in)));
-        const char* stop = cr != nullptr ? cr : end;
-        std::memmove(out, in, static_cast<std::size_t>(stop - in));
-        out += stop - in;
-        if (cr == nullptr)
-            break;
-        in = cr + 1;
-    }
-    return static_cast<std::size_t>(out - data);
-}
-
-} // namespace
 
 void append_dos_text(std::string& out, std::string_view text)
 {
@@ -49,12 +23,12 @@ void append_dos_text(std::string& out, std::string_view text)
 }
 
 text_reader::text_reader(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
+    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
 {
 }
 
 text_reader::text_reader(std::string_view data, std::size_t block_size)
-    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1)), block_(block_size_ + chunk_size)
+    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
 {
 }
 
@@ -65,17 +39,17 @@ void text_reader::flush_before_waiting(text_writer& out)
         flush_before_read_ = &out;
 }
 
-std::size_t text_reader::read_block()
+std::size_t text_reader::read_into(char* data)
 {
     if (fd_ < 0) {
         const std::size_t size = std::min(block_size_, memory_.size());
-        std::memcpy(block_.data(), memory_.data(), size);
+        std::memcpy(data, memory_.data(), size);
         memory_.remove_prefix(size);
         return size;
     }
     if (flush_before_read_ != nullptr)
         flush_before_read_->flush();
-    const auto size = sys::read_some(fd_, block_.data(), block_size_);
+    const auto size = sys::read_some(fd_, data, block_size_);
     if (size < 0) {
         failed_ = true;
         return 0;
@@ -83,52 +57,99 @@ std::size_t text_reader::read_block()
     return static_cast<std::size_t>(size);
 }
 
-// Brings in the next block, cut at the first 0x1A.  Its CRs are dropped,
-// except where every CR of the block stands right before a line feed (the
-// common CR LF file): read_line then drops each as it finds the line.
-// False when no more data comes.
-bool text_reader::fill()
+bool text_reader::fill(std::size_t keep_from)
 {
+    const std::size_t kept = end_ - keep_from;
+    std::memmove(data(), data() + keep_from, kept);
+    end_ = kept;
+    chunk_ = kept;
+    line_feeds_ = 0;
     if (data_ended_)
         return false;
-    std::size_t size = read_block();
-    if (size == 0 || failed_)
+    if (block_.size() < front_padding + kept + block_size_ + chunk_size)
+        block_.resize(front_padding + kept + block_size_ + chunk_size);
+    const std::size_t size = read_into(data() + kept);
+    if (size == 0) {
         data_ended_ = true;
-    if (const void* eof = std::memchr(block_.data(), end_of_data, size)) {
-        size = static_cast<std::size_t>(static_cast<const char*>(eof) - block_.data());
-        data_ended_ = true;
+        return false;
     }
-    begin_ = 0;
-    end_ = every_cr_before_lf(block_.data(), size) ? size : drop_carriage_returns(block_.data(), size);
-    chunk_ = 0;
-    lf_bits_ = line_feed_mask(block_.data()) & first_bits(end_);
-    return end_ > 0 || !data_ended_;
+    end_ = kept + size;
+    // The last kept byte may be a CR whose line feed has just come.
+    chunk_ = kept > 0 ? kept - 1 : 0;
+    scan();
+    return true;
 }
 
-// The part of a line that lies in one block; where it ends the line, a CR
-// before its line feed is dropped.
-void text_reader::append_to_carry(const char* start, std::size_t length)
+// Once per chunk with a line feed, so not inline.
+bool text_reader::scan_to_next_line_feed()
 {
-    carry_.append(start, length);
-    const std::size_t size = carry_.size();
-    if (size >= 2 && carry_[size - 1] == '\n' && carry_[size - 2] == carriage_return)
-        carry_.erase(size - 2, 1);
+    while (line_feeds_ == 0) {
+        if (chunk_ + chunk_size >= end_)
+            return false;
+        chunk_ += chunk_size;
+        scan();
+    }
+    return true;
 }
 
-bool text_reader::read_line_across_blocks(std::string_view& line)
+// Cuts the block at a 0x1A in the chunk, if there is one.
+bool text_reader::cut_at_end_of_data()
+{
+    const std::size_t size = std::min(end_ - chunk_, chunk_size);
+    const void* found = std::memchr(data() + chunk_, '\x1a', size);
+    if (found == nullptr)
+        return false;
+    end_ = static_cast<std::size_t>(static_cast<const char*>(found) - data());
+    data_ended_ = true;
+    return true;
+}
+
+// A CR may still stand last in the chunk, before the line feed that opens
+// the next one or as the last byte of the block.  Any other CR means that
+// the rest of the block loses all its CRs at once, so that no later chunk
+// comes this way for a CR again.
+void text_reader::scan_unusual_chunk()
 {
     for (;;) {
-        append_to_carry(block_.data() + begin_, end_ - begin_);
-        begin_ = end_;
-        if (!fill())
-            break;
+        cut_at_end_of_data();
+        const std::size_t size = std::min(end_ - chunk_, chunk_size);
+        const std::uint64_t valid = first_bits(size);
+        const char* chunk = data() + chunk_;
+        line_feeds_ = byte_mask(chunk, '\n') & valid;
+        if (size == 0)
+            return;
+        std::uint64_t allowed = line_feeds_ >> 1;
+        if (chunk_ + chunk_size >= end_ || chunk[chunk_size] == '\n')
+            allowed |= std::uint64_t{1} << (size - 1);
+        if ((byte_mask(chunk, '\r') & valid & ~allowed) == 0)
+            return;
+        end_ = chunk_ + drop_every('\r', data() + chunk_, end_ - chunk_);
+    }
+}
+
+bool text_reader::read_line(std::string_view& line)
+{
+    carry_.clear();
+    for (;;) {
         std::size_t lf = 0;
         if (next_line_feed(lf)) {
-            append_to_carry(block_.data(), lf + 1);
-            begin_ = lf + 1;
-            line = carry_;
+            const std::size_t start = line_start_;
+            const std::size_t stop = text_end(lf);
+            line_start_ = lf + 1;
+            if (carry_.empty()) {
+                data()[stop] = '\n';
+                line = std::string_view(data() + start, stop + 1 - start);
+            } else {
+                carry_.append(data() + start, stop - start);
+                carry_ += '\n';
+                line = carry_;
+            }
             return true;
         }
+        carry_.append(data() + line_start_, text_end(end_) - line_start_);
+        line_start_ = 0;
+        if (!fill(end_))
+            break;
     }
     if (failed_ || carry_.empty())
         return false;
@@ -136,12 +157,13 @@ bool text_reader::read_line_across_blocks(std::string_view& line)
     return true;
 }
 
-text_writer::text_writer(int fd, std::size_t block_size) : fd_(fd), buffer_(std::max<std::size_t>(block_size, 1))
+text_writer::text_writer(int fd, std::size_t block_size)
+    : fd_(fd), buffer_(new_block(std::max<std::size_t>(block_size, 1)))
 {
 }
 
 text_writer::text_writer(std::string& memory, std::size_t block_size)
-    : memory_(&memory), buffer_(std::max<std::size_t>(block_size, 1))
+    : memory_(&memory), buffer_(new_block(std::max<std::size_t>(block_size, 1)))
 {
 }
 
@@ -160,27 +182,86 @@ void text_writer::put(std::string_view text)
     }
 }
 
-// Writes out what is buffered; a piece larger than the whole buffer grows
-// it, so memory follows the longest line, never the file.
-void text_writer::make_room(std::size_t size)
+void text_writer::put_long(std::string_view text)
 {
-    flush();
-    if (buffer_.size() < size)
-        buffer_.resize(size);
+    while (!text.empty()) {
+        if (used_ == buffer_.size)
+            make_room(1);
+        const std::size_t part = std::min(text.size(), buffer_.size - used_);
+        std::memcpy(buffer_.bytes.get() + used_, text.data(), part);
+        used_ += part;
+        text.remove_prefix(part);
+    }
+}
+
+void text_writer::write_out(const char* data, std::size_t size)
+{
+    if (failed_ || size == 0)
+        return;
+    if (memory_ != nullptr) {
+        memory_->append(data, size);
+    } else {
+        wrote_anything_ = true;
+        failed_ = !sys::write_all(fd_, data, size);
+    }
 }
 
 bool text_writer::flush()
 {
-    if (!failed_ && used_ > 0) {
-        if (memory_ != nullptr) {
-            memory_->append(buffer_.data(), used_);
-        } else {
-            wrote_anything_ = true;
-            failed_ = !sys::write_all(fd_, buffer_.data(), used_);
-        }
+    char* const bytes = buffer_.bytes.get();
+    if (held_from_ == not_held) {
+        write_out(bytes, used_);
+        used_ = 0;
+    } else if (held_blocks_.empty()) {
+        write_out(bytes, held_from_);
+        used_ -= held_from_;
+        std::memmove(bytes, bytes + held_from_, used_);
+        held_from_ = 0;
     }
-    used_ = 0;
     return !failed_;
+}
+
+// Writes out what is not held.  Held output that fills the buffer is set
+// aside in blocks rather than moved on, so a record held for a dash flag
+// costs its size once, however long its texts are.
+void text_writer::make_room(std::size_t size)
+{
+    flush();
+    if (buffer_.size - used_ >= size)
+        return;
+    if (held_from_ != not_held && used_ > 0) {
+        if (used_ < buffer_.size / 2) {
+            byte_block held = new_block(used_);
+            std::memcpy(held.bytes.get(), buffer_.bytes.get(), used_);
+            held_blocks_.push_back(std::move(held));
+            if (buffer_.size < size)
+                buffer_ = new_block(size);
+        } else {
+            buffer_.size = used_;
+            held_blocks_.push_back(std::exchange(buffer_, new_block(std::max(held_block_size, size))));
+        }
+        used_ = 0;
+        return;
+    }
+    byte_block larger = new_block(used_ + size);
+    std::memcpy(larger.bytes.get(), buffer_.bytes.get(), used_);
+    buffer_ = std::move(larger);
+}
+
+void text_writer::write_held_blocks()
+{
+    for (const auto& block : held_blocks_)
+        write_out(block.bytes.get(), block.size);
+    held_blocks_.clear();
+    write_out(buffer_.bytes.get(), used_);
+    used_ = 0;
+}
+
+void text_writer::drop_held()
+{
+    used_ = held_blocks_.empty() ? held_from_ : 0;
+    held_blocks_.clear();
+    held_from_ = not_held;
 }
 
 bool write_dos_text(int fd, std::string_view text)

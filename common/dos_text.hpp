@@ -1,14 +1,13 @@
 #pragma once
 // DOS text streams: reading drops every carriage return and stops at the
 // first 0x1A; writing turns every line feed into CR LF and adds nothing.
-// Both work on whole blocks and find the bytes they care about with memchr
-// and whole-block scans.
+// The reader finds line feeds, CRs and 0x1A in one pass over each 64-byte
+// chunk of a block, and the programs work on their lines in place there.
 
-#include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,11 +24,15 @@ void append_dos_text(std::string& out, std::string_view text);
 
 class text_writer;
 
-// Reads lines of any length from a file or from memory.  A line keeps its
-// line feed; the last line of the data has none when the data ends without
-// one.  The view handed out stays valid until the next call.  A file is
-// read with what each call of the system gives, so a terminal or a pipe is
-// worked on as its data comes and the first end of file ends the data.
+// Reads DOS text from a file or from memory one block at a time.  A file
+// is read with what each call of the system gives, so a terminal or a pipe
+// is worked on as its data comes and the first end of file ends the data.
+//
+// Within a block, every CR of the data before the scan position stands
+// right before a line feed or is the last byte of the block: the reader
+// drops the others from the block (and cuts it at a 0x1A) as it scans, so
+// the text of a line is the bytes between its line feeds less a CR at the
+// end (text_end).
 class text_reader {
 public:
     explicit text_reader(int fd, std::size_t block_size = default_block_size);
@@ -42,68 +45,103 @@ public:
     // the output keeps pace with the input.
     void flush_before_waiting(text_writer& out);
 
-    // False at the end of the data or after a read error; a line cut short
-    // by a read error is dropped.
-    bool read_line(std::string_view& line)
+    // Brings in the next block.  The bytes from `keep_from` to the end of
+    // the block, the start of a line that cannot be worked on yet, are kept
+    // at the front of the new one.  False when no more data came: at the
+    // end of the data or after a read error, with only the kept bytes left.
+    bool fill(std::size_t keep_from);
+
+    char* data() { return block_.data() + front_padding; }
+    std::size_t end() const { return end_; }
+
+    // Where the scan for line feeds stands in the block, as a value that a
+    // loop keeps in its registers: take it with cursor(), step it with
+    // next_line_feed(cursor, lf) and hand it back with set_cursor().
+    struct line_feed_cursor {
+        std::size_t chunk;        // the chunk that line_feeds describes
+        std::uint64_t line_feeds; // those of its line feeds not yet stepped past
+    };
+    line_feed_cursor cursor() const { return {chunk_, line_feeds_}; }
+    void set_cursor(line_feed_cursor cursor)
     {
-        carry_.clear();
-        std::size_t lf = 0;
-        if (!next_line_feed(lf))
-            return read_line_across_blocks(line);
-        char* start = block_.data() + begin_;
-        std::size_t length = lf + 1 - begin_;
-        begin_ = lf + 1;
-        // A block keeps its CRs only where each one stands right before a
-        // line feed; such a CR is dropped by moving the line feed onto it.
-        if (length > 1 && block_[lf - 1] == '\r') {
-            block_[lf - 1] = '\n';
-            --length;
+        chunk_ = cursor.chunk;
+        line_feeds_ = cursor.line_feeds;
+    }
+
+    // The next line feed of the block, from the 64-byte chunk masks, so
+    // that finding a line costs no call but when a chunk runs out.  False
+    // when the block has no more: then every byte up to end() has been
+    // scanned.
+    bool next_line_feed(line_feed_cursor& at, std::size_t& lf)
+    {
+        if (at.line_feeds == 0) {
+            set_cursor(at);
+            const bool found = scan_to_next_line_feed();
+            at = cursor();
+            if (!found)
+                return false;
         }
-        line = std::string_view(start, length);
+        lf = at.chunk + lowest_bit(at.line_feeds);
+        at.line_feeds &= at.line_feeds - 1;
         return true;
     }
+    bool next_line_feed(std::size_t& lf)
+    {
+        line_feed_cursor at = cursor();
+        const bool found = next_line_feed(at, lf);
+        set_cursor(at);
+        return found;
+    }
+
+    // Where the text of a line that runs to `stop` (its line feed, or the
+    // end of the block) ends: a CR right before `stop` is dropped.  The byte
+    // before a line's start is the line feed that ends the line before, or
+    // the padding before the block, never a CR.
+    static std::size_t text_end(const char* data, std::size_t stop)
+    {
+        return stop - (data[static_cast<std::ptrdiff_t>(stop) - 1] == '\r' ? 1 : 0);
+    }
+    std::size_t text_end(std::size_t stop) { return text_end(data(), stop); }
+
+    // The next whole line with its line feed (the last line of the data has
+    // none when the data ends without one), for tests and tools that want
+    // whole lines.  The view stays valid until the next call.  False at the
+    // end of the data or after a read error; a line cut short by a read
+    // error is dropped.
+    bool read_line(std::string_view& line);
+
     bool failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t chunk_size = 64;
-
-    static std::uint64_t first_bits(std::size_t count)
+    // Takes the line feeds of the chunk at chunk_.
+    void scan()
     {
-        return count >= chunk_size ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        const chunk_scan scan = scan_chunk(data() + chunk_);
+        line_feeds_ = scan.line_feeds & first_bits(end_ - chunk_);
+        if (scan.unusual)
+            scan_unusual_chunk();
     }
+    void scan_unusual_chunk();
+    bool scan_to_next_line_feed();
+    bool cut_at_end_of_data();
+    std::size_t read_into(char* data);
 
-    // Finds the next line feed of the block from the line feed bits of
-    // 64-byte chunks, so that finding a line costs no call.
-    bool next_line_feed(std::size_t& lf)
-    {
-        while (lf_bits_ == 0) {
-            if (chunk_ + chunk_size >= end_)
-                return false;
-            chunk_ += chunk_size;
-            lf_bits_ = line_feed_mask(block_.data() + chunk_) & first_bits(end_ - chunk_);
-        }
-        lf = chunk_ + static_cast<std::size_t>(std::countr_zero(lf_bits_));
-        lf_bits_ &= lf_bits_ - 1;
-        return true;
-    }
-
-    bool read_line_across_blocks(std::string_view& line);
-    void append_to_carry(const char* start, std::size_t length);
-    bool fill();
-    std::size_t read_block();
+    // Zero bytes before the block, and one chunk after it for the scans
+    // and copies.
+    static constexpr std::size_t front_padding = 16;
 
     int fd_ = -1;
     text_writer* flush_before_read_ = nullptr;
     std::string_view memory_;
     std::size_t block_size_;
-    std::vector<char> block_; // block_size_ bytes and one chunk of padding for the scans
-    std::size_t begin_ = 0;   // where the next line starts
-    std::size_t end_ = 0;     // end of the data in the block
-    std::size_t chunk_ = 0;   // the chunk that lf_bits_ describes
-    std::uint64_t lf_bits_ = 0;
-    std::string carry_;
+    std::vector<char> block_;
+    std::size_t end_ = 0;       // end of the data in the block
+    std::size_t chunk_ = 0;     // the chunk that line_feeds_ describes
+    std::uint64_t line_feeds_ = 0;
     bool data_ended_ = false;
     bool failed_ = false;
+    std::size_t line_start_ = 0; // for read_line
+    std::string carry_;
 };
 
 // Buffers DOS text and writes it out in blocks, to a file or to memory.
@@ -133,50 +171,74 @@ public:
         std::memcpy(claim(text.size()), text.data(), text.size());
         used_ += text.size();
     }
-    // A line as read: its only line feed, if any, is its last byte.
-    void put_line(std::string_view line)
-    {
-        if (!line.empty() && line.back() == '\n') {
-            line.remove_suffix(1);
-            char* out = claim(line.size() + 2);
-            std::memcpy(out, line.data(), line.size());
-            std::memcpy(out + line.size(), "\r\n", 2);
-            used_ += line.size() + 2;
-        } else {
-            put_plain(line);
-        }
-    }
-    void put_number(int value)
-    {
-        char* out = claim(max_number_length);
-        commit(std::to_chars(out, out + max_number_length, value).ptr);
-    }
 
-    // Room for `size` bytes that hold no line feed, to be written straight
-    // into the buffer and then handed back with commit().
+    // Text without line feeds that may be long, copied in parts as the
+    // buffer fills, so that held output never needs room it does not fill.
+    void put_long(std::string_view text);
+
+    // Room for `size` bytes, to be written straight into the buffer (line
+    // feeds as CR LF) and then handed back with commit().
     char* claim(std::size_t size)
     {
-        if (buffer_.size() - used_ < size)
+        if (buffer_.size - used_ < size)
             make_room(size);
-        return buffer_.data() + used_;
+        return buffer_.bytes.get() + used_;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.bytes.get()); }
 
-    static constexpr std::size_t max_number_length = 11;
+    // Output from here on is held back, however long it grows, until
+    // release() lets it go or drop_held() takes it back; held_byte() can
+    // still change it.
+    void hold() { held_from_ = used_; }
+    void release()
+    {
+        held_from_ = not_held;
+        if (!held_blocks_.empty())
+            write_held_blocks();
+    }
+    // release() where the caller knows that nothing held was set aside.
+    void release_unmoved() { held_from_ = not_held; }
+    void drop_held();
+    // The byte `offset` bytes after where hold() was called; the first
+    // claim after hold() stays in one piece.
+    char& held_byte(std::size_t offset)
+    {
+        return held_blocks_.empty() ? buffer_.bytes[held_from_ + offset] : held_blocks_.front().bytes[offset];
+    }
 
-    // Hands the buffered text on; false once any write has failed.
+    // Hands the buffered text on, but what is held; false once any write
+    // has failed.
     bool flush();
     bool failed() const { return failed_; }
     // True once any byte has been handed to the file.
     bool wrote_anything() const { return wrote_anything_; }
 
 private:
+    static constexpr std::size_t not_held = ~std::size_t{0};
+    // Held output is set aside in blocks this large, so that what they add
+    // to its size stays small.
+    static constexpr std::size_t held_block_size = 1 << 20;
+
+    // Bytes that are always written before they are read, so never
+    // cleared: a claim for the worst case costs only what is written.
+    struct byte_block {
+        std::unique_ptr<char[]> bytes;
+        std::size_t size = 0;
+    };
+    static byte_block new_block(std::size_t size) { return {std::make_unique_for_overwrite<char[]>(size), size}; }
+
     void make_room(std::size_t size);
+    void write_out(const char* data, std::size_t size);
+    void write_held_blocks();
 
     int fd_ = -1;
     std::string* memory_ = nullptr;
-    std::vector<char> buffer_;
+    byte_block buffer_;
     std::size_t used_ = 0;
+    std::size_t held_from_ = not_held;
+    // Held output that outgrew the buffer, in order, before what the buffer
+    // holds; each block's size is what it holds.
+    std::vector<byte_block> held_blocks_;
     bool failed_ = false;
     bool wrote_anything_ = false;
 };

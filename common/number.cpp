@@ -1,30 +1,25 @@
 #include "common/number.hpp"
 
 namespace todo {
-namespace {
-
-bool is_white_space(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-} // namespace
 
 std::int16_t read_number(std::string_view text, std::size_t pos)
 {
-    while (pos < text.size() && is_white_space(text[pos]))
-        ++pos;
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    std::uint16_t value = 0;
-    for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos)
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(text[pos] - '0'));
-    if (negative)
-        value = static_cast<std::uint16_t>(0u - value);
-    return static_cast<std::int16_t>(value);
+    number_reader number;
+    if (pos < text.size())
+        number.read(text.data() + pos, text.data() + text.size());
+    return number.value();
+}
+
+std::int16_t read_number_in(const char* text, const char* end)
+{
+    number_reader number;
+    number.read(text, end);
+    return number.value();
+}
+
+char* write_number_read_from(char* out, const char* text, const char* end)
+{
+    return write_decimal(out, read_number_in(text, end));
 }
 
 } // namespace todo

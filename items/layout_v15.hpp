@@ -2,21 +2,53 @@
 // The 1.5 CSV item file: category lines "letter:name", one empty line, then
 // one item line per item: nine fixed fields each followed by a comma, then
 // each note followed by a TAB.  Fields are neither quoted nor escaped.
+// Everything here writes straight into a writer's buffer.
 
-#include <string_view>
+#include <cstdint>
 
-#include "common/dos_text.hpp"
-#include "items/item_record.hpp"
+#include "common/number.hpp"
 
-namespace todo {
+namespace todo::v15 {
 
-// Writes the 1.5 category line for a 1.4 category line (without its line
-// feed): the digit byte plus 49, so '0' gives 'a', a colon, the name from
-// position 2, and a line end.
-void put_category_line(text_writer& out, std::string_view v14_line);
+// A byte written as a character is the low 8 bits of the value computed,
+// and a line feed so made is written as CR LF.
+inline char* write_character(char* out, int value)
+{
+    const auto c = static_cast<char>(static_cast<unsigned char>(value & 0xff));
+    if (c == '\n')
+        *out++ = '\r';
+    *out++ = c;
+    return out;
+}
 
-// Writes the nine fixed fields of an item line; the mark is always 0.
-// The texts hold no line feed (they come from lines).
-void put_item_front(text_writer& out, const item_record& record);
+inline char* write_line_end(char* out)
+{
+    out[0] = '\r';
+    out[1] = '\n';
+    return out + 2;
+}
 
-} // namespace todo
+// The letter of a category line: the 1.4 digit byte plus 49, so '0' gives 'a'.
+inline char* write_category_letter(char* out, int digit_byte)
+{
+    return write_character(out, digit_byte + 49);
+}
+
+// The first field of an item line: the category 0 to 9 as 'a' to 'j'.
+inline char* write_item_category(char* out, int category)
+{
+    return write_character(out, category + 'a');
+}
+
+inline char* write_number_field(char* out, int value)
+{
+    out = write_decimal(out, value);
+    *out = ',';
+    return out + 1;
+}
+
+// The converter always writes mark 0.
+inline constexpr char unmarked[] = "0,";
+inline constexpr char note_end = '\t';
+
+} // namespace todo::v15

@@ -1,92 +1,304 @@
 #include "items/listing.hpp"
 
+#include <string>
+
 #include "common/byte_scan.hpp"
 #include "common/number.hpp"
+#include "items/layout_v15.hpp"
 
 namespace todo {
 namespace {
 
-constexpr std::size_t fixed_field_count = 9;
+// The most a line writes besides its text, with the copies' overrun.
+constexpr std::size_t line_slack = 80;
+// A 1.5 line gives at most this many bytes for each of its own, line feed
+// included: a line of one byte gives a line end of two, an item line of ten
+// (its nine commas and line feed) up to eighteen.
+constexpr std::size_t most_written_per_byte = 2;
 
-char lowered_by_32(char c)
-{
-    return static_cast<char>(static_cast<unsigned char>(c) - 32u);
-}
+enum class line_end : std::uint8_t { line_feed, end_of_data, later };
+enum class line_rest : std::uint8_t { none, copied, ignored };
 
-void put_category(text_writer& out, std::string_view line)
-{
-    if (line.empty() || line == "\n") {
-        out.put_line(line);
-        return;
-    }
-    out.put(lowered_by_32(line[0]));
-    out.put_line(line.substr(1));
-}
+struct listing {
+    std::uint64_t line_number = 0; // of the next line to begin
+    line_rest rest = line_rest::none;
+    // An item line whose fixed fields run past a block: where its first
+    // commas are, from its start, and how much of it has been looked at.
+    std::array<std::size_t, fixed_field_count> comma{};
+    std::size_t commas_found = 0;
+    std::size_t searched = 0;
+};
+
+// A name padded so that it is copied with one store.
+struct padded_name {
+    char text[8];
+    std::uint8_t size;
+};
 
 template <std::size_t N>
-void put_name_or_number(text_writer& out, const std::array<std::string_view, N>& names, std::int16_t index)
+constexpr std::array<padded_name, N> padded(const std::array<std::string_view, N>& names)
 {
-    if (index >= 0 && static_cast<std::size_t>(index) < N)
-        out.put_plain(names[static_cast<std::size_t>(index)]);
-    else
-        out.put_number(index);
+    std::array<padded_name, N> table{};
+    for (std::size_t i = 0; i < N; ++i) {
+        for (std::size_t c = 0; c < names[i].size(); ++c)
+            table[i].text[c] = names[i][c];
+        table[i].size = static_cast<std::uint8_t>(names[i].size());
+    }
+    return table;
 }
 
-} // namespace
+constexpr auto padded_unit_names = padded(unit_names);
+constexpr auto padded_mark_names = padded(mark_names);
 
-void put_expanded_item(text_writer& out, std::string_view line)
+template <std::size_t N>
+inline char* write_name_or_number(char* out, const std::array<padded_name, N>& names, std::int16_t index)
 {
-    std::array<std::size_t, fixed_field_count> comma{};
-    if (find_first_bytes(line, ',', comma.data(), comma.size()) < comma.size()) {
-        out.put_line(line);
-        return;
-    }
+    if (index < 0 || static_cast<std::size_t>(index) >= N)
+        return write_decimal(out, index);
+    const padded_name& name = names[static_cast<std::size_t>(index)];
+    std::memcpy(out, name.text, sizeof name.text);
+    return out + name.size;
+}
 
+inline char* write_lowered_by_32(char* out, char c)
+{
+    return v15::write_character(out, static_cast<unsigned char>(c) - 32);
+}
+
+// The front of an expanded item line, from the first nine commas of the line.
+inline char* write_expanded_front(char* out, const char* line, const std::array<std::size_t, fixed_field_count>& comma)
+{
     // Field 1 ends at the first comma, so a line that begins with one has
     // the terminator as its category byte.
     const char category = comma[0] == 0 ? '\0' : line[0];
-    auto rank = read_number(line, comma[0] + 1);
+    auto rank = read_field_number(line + comma[0] + 1, line + comma[1]);
     const std::size_t field3 = comma[1] + 1;
     if (line[field3] == '1')
         rank = static_cast<std::int16_t>(rank - 27);
     // Field 3 is one character wide, so the texts and the count start two
     // bytes after it, whatever it holds; they run up to the seventh comma.
-    const std::string_view texts_and_count = line.substr(field3 + 2, comma[6] - (field3 + 2));
-    const auto unit = read_number(line, comma[6] + 1);
-    const auto mark = read_number(line, comma[7] + 1);
-
-    out.put(lowered_by_32(category));
-    out.put_plain(",");
-    out.put_number(rank);
-    out.put_plain(",");
-    out.put_plain(texts_and_count);
-    out.put_plain(",");
-    put_name_or_number(out, unit_names, unit);
-    out.put_plain(",");
-    put_name_or_number(out, mark_names, mark);
-    out.put_plain(",");
-    out.put_line(line.substr(comma[8] + 1));
+    const std::size_t texts_and_count = field3 + 2;
+    out = write_lowered_by_32(out, category);
+    *out++ = ',';
+    out = v15::write_number_field(out, rank);
+    out = copy_bytes(out, line + texts_and_count, comma[6] - texts_and_count);
+    *out++ = ',';
+    out = write_name_or_number(out, padded_unit_names, read_field_number(line + comma[6] + 1, line + comma[7]));
+    *out++ = ',';
+    out = write_name_or_number(out, padded_mark_names, read_field_number(line + comma[7] + 1, line + comma[8]));
+    *out++ = ',';
+    return out;
 }
+
+inline char* end_of(char* out, line_end end)
+{
+    return end == line_end::line_feed ? v15::write_line_end(out) : out;
+}
+
+void begin_category_line(listing& state, std::string_view line, line_end end, text_writer& out)
+{
+    char* p = out.claim(line.size() + line_slack);
+    if (!line.empty()) {
+        p = write_lowered_by_32(p, line[0]);
+        p = copy_bytes(p, line.data() + 1, line.size() - 1);
+    }
+    if (end == line_end::later)
+        state.rest = line_rest::copied;
+    out.commit(end_of(p, end));
+}
+
+// Where the nine commas of the fixed fields all stand in the first 64 bytes
+// of the line, as they mostly do, stores the places the front needs and
+// returns true; taking each costs no branch.  Reads 64 bytes whatever the
+// size of the line.
+inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::size_t, fixed_field_count>& comma)
+{
+    std::uint64_t commas = byte_mask(line.data(), ',') & first_bits(line.size());
+    // Bit 63 stands in for a missing comma, so that the bit search has a bit.
+    constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
+    const auto take = [&](std::size_t i) {
+        comma[i] = lowest_bit(commas | stand_in);
+        commas &= commas - 1;
+    };
+    // The expanded front needs only the places of commas 1, 2, 7, 8 and 9.
+    const auto pass = [&] { commas &= commas - 1; };
+    take(0);
+    take(1);
+    pass();
+    pass();
+    pass();
+    pass();
+    take(6);
+    take(7);
+    const bool all_there = commas != 0;
+    take(8);
+    return all_there;
+}
+
+// Whether the line (or its part in the block) holds the nine commas of the
+// fixed fields, and where.  They mostly stand in its first 64 bytes; else
+// they are searched for from where an earlier block left off, and once all
+// are found they stay found.
+inline bool has_fixed_fields(listing& state, std::string_view line)
+{
+    if (state.commas_found == fixed_field_count)
+        return true;
+    if (state.searched == 0 && find_fixed_fields_in_chunk(line, state.comma))
+        return true;
+    state.commas_found = find_commas(line.data(), state.searched, line.size(), state.comma.data(),
+                                     state.commas_found, fixed_field_count);
+    return state.commas_found == fixed_field_count;
+}
+
+// An item line, or its part up to at least its ninth comma, without its end.
+// Not inline, so that what it calls is inlined into it: one call a line.
+char* write_item_line(char* out, std::string_view line, listing& state)
+{
+    const bool expanded = has_fixed_fields(state, line);
+    state.commas_found = 0;
+    state.searched = 0;
+    if (!expanded)
+        return copy_bytes(out, line.data(), line.size());
+    out = write_expanded_front(out, line.data(), state.comma);
+    const std::size_t notes = state.comma[fixed_field_count - 1] + 1;
+    return copy_bytes(out, line.data() + notes, line.size() - notes);
+}
+
+void begin_item_line(listing& state, std::string_view line, line_end end, text_writer& out)
+{
+    char* p = write_item_line(out.claim(line.size() + line_slack), line, state);
+    if (end == line_end::later)
+        state.rest = line_rest::copied;
+    out.commit(end_of(p, end));
+}
+
+void begin_line(listing& state, std::string_view line, line_end end, text_writer& out)
+{
+    const std::uint64_t number = state.line_number++;
+    if (number > category_line_count) {
+        begin_item_line(state, line, end, out);
+    } else if (number == category_line_count) {
+        out.put_plain("\r\n");
+        if (end == line_end::later)
+            state.rest = line_rest::ignored;
+    } else {
+        begin_category_line(state, line, end, out);
+    }
+}
+
+// Whether the part of a line that ends a block is enough to begin it.
+bool head_is_in(listing& state, std::string_view part)
+{
+    if (state.line_number <= category_line_count)
+        return !part.empty();
+    if (has_fixed_fields(state, part))
+        return true;
+    state.searched = part.size();
+    return false;
+}
+
+void continue_line(const listing& state, std::string_view part, text_writer& out)
+{
+    if (state.rest == line_rest::copied)
+        out.commit(copy_bytes(out.claim(part.size() + line_slack), part.data(), part.size()));
+}
+
+void end_line(listing& state, line_end end, text_writer& out)
+{
+    if (state.rest == line_rest::copied)
+        out.commit(end_of(out.claim(line_slack), end));
+    state.rest = line_rest::none;
+}
+
+inline std::string_view part_of(text_reader& in, std::size_t start, std::size_t stop)
+{
+    return {in.data() + start, in.text_end(stop) - start};
+}
+
+// Lists the whole lines of the block from `start` on as begin_line would,
+// with the item lines' place in the output buffer and the scan kept at
+// hand; returns where the rest of the block starts.
+std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start, text_writer& out)
+{
+    const char* const data = in.data();
+    text_reader::line_feed_cursor at = in.cursor();
+    // Room for all that the rest of the block can give, claimed at once so
+    // that no line has to ask.
+    char* p = nullptr;
+    const auto claim_the_rest = [&] { p = out.claim(most_written_per_byte * (in.end() - start) + line_slack); };
+    claim_the_rest();
+    std::size_t lf = 0;
+    while (in.next_line_feed(at, lf)) {
+        const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
+        start = lf + 1;
+        if (state.line_number <= category_line_count) {
+            out.commit(p);
+            begin_line(state, line, line_end::line_feed, out);
+            claim_the_rest();
+            continue;
+        }
+        ++state.line_number;
+        p = v15::write_line_end(write_item_line(p, line, state));
+    }
+    out.commit(p);
+    in.set_cursor(at);
+    return start;
+}
+
+} // namespace
 
 void list_line(std::uint64_t line_number, std::string_view line, text_writer& out)
 {
-    if (line_number < category_line_count)
-        put_category(out, line);
-    else if (line_number == category_line_count)
-        out.put('\n');
-    else
-        put_expanded_item(out, line);
+    listing state;
+    state.line_number = line_number;
+    const bool has_line_feed = !line.empty() && line.back() == '\n';
+    if (has_line_feed)
+        line.remove_suffix(1);
+    // The line is worked on as if in a block, whose padding the copies may read.
+    std::string padded(line);
+    padded.append(chunk_size, '\0');
+    begin_line(state, std::string_view(padded.data(), line.size()),
+               has_line_feed ? line_end::line_feed : line_end::end_of_data, out);
+}
+
+void put_expanded_item(text_writer& out, std::string_view line)
+{
+    list_line(category_line_count + 1, line, out);
 }
 
 run_end list_text(text_reader& in, text_writer& out)
 {
     in.flush_before_waiting(out);
     out.put('\n');
-    std::string_view line;
-    for (std::uint64_t line_number = 0; !out.failed() && in.read_line(line); ++line_number)
-        list_line(line_number, line, out);
-    const bool written = out.flush();
-    if (!written)
+    listing state;
+    std::size_t keep_from = 0;
+    while (!out.failed() && in.fill(keep_from)) {
+        std::size_t start = 0;
+        std::size_t lf = 0;
+        if (state.rest != line_rest::none) {
+            const bool ends_here = in.next_line_feed(lf);
+            continue_line(state, part_of(in, 0, ends_here ? lf : in.end()), out);
+            if (!ends_here) {
+                keep_from = in.end();
+                continue;
+            }
+            end_line(state, line_end::line_feed, out);
+            start = lf + 1;
+        }
+        start = list_whole_lines(state, in, start, out);
+        keep_from = start;
+        if (const auto part = part_of(in, start, in.end()); head_is_in(state, part)) {
+            begin_line(state, part, line_end::later, out);
+            keep_from = in.end();
+        }
+    }
+    if (!out.failed() && !in.failed()) {
+        if (state.rest != line_rest::none)
+            end_line(state, line_end::end_of_data, out);
+        else if (const auto last = part_of(in, 0, in.end()); !last.empty())
+            begin_line(state, last, line_end::end_of_data, out);
+    }
+    if (!out.flush())
         return run_end::write_failed;
     return in.failed() ? run_end::read_failed : run_end::complete;
 }

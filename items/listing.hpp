@@ -1,9 +1,11 @@
 #pragma once
 // The expanded listing of a 1.5 CSV item file: category letters in upper
 // case, the dash flag folded into the rank, the interval unit and the mark
-// spelled out.
+// spelled out.  It streams: an item line is kept only up to its ninth
+// comma, where its fixed fields end, and its notes are copied in bulk.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -19,6 +21,9 @@ inline constexpr std::array<std::string_view, 15> mark_names = {
 // The first ten lines of the file are taken as category lines and the
 // eleventh as the empty line, whatever they hold.
 inline constexpr std::uint64_t category_line_count = 10;
+
+// Each of the nine fixed fields of an item line is followed by a comma.
+inline constexpr std::size_t fixed_field_count = 9;
 
 // Writes the listing of line `line_number` (counted from 0) of the file, as
 // read: its only line feed, if it has one, is its last byte.

@@ -85,6 +85,38 @@ const std::vector<conversion_case> conversion_cases = {
      "\r\na,1,0,t\0x,t2,t3,1,1,0,\0\0\t\r\n"s},
     {"tilde followed by NUL is not a separator", "~\0\n~\n"s, "\xaf:\r\n\r\n"},
     {"a space after the tilde is not a separator", "~ \n~\n", "\xaf:\r\n\r\n"},
+    {"a tilde line with a CR is a separator", "~\r\r\n0 A\r\n~\r\n", "\r\n\r\n"},
+    {"count with leading zeros", "~\n" + record("0 A", "1 007", "") + "~\n", "\r\na,1,0,t1,t2,t3,7,1,0,\r\n"},
+    {"count 0", "~\n" + record("0 A", "1 0", "") + "~\n", "\r\na,1,0,t1,t2,t3,0,1,0,\r\n"},
+    {"count of four digits", "~\n" + record("0 A", "1 1234", "") + "~\n", "\r\na,1,0,t1,t2,t3,1234,1,0,\r\n"},
+    {"count 32768 wraps to -32768", "~\n" + record("0 A", "1 32768", "") + "~\n",
+     "\r\na,1,0,t1,t2,t3,-32768,1,0,\r\n"},
+    {"count with a plus sign", "~\n" + record("0 A", "1 +5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,1,0,\r\n"},
+    {"count minus zero", "~\n" + record("0 A", "1 -0", "") + "~\n", "\r\na,1,0,t1,t2,t3,0,1,0,\r\n"},
+    {"count after much white space", "~\n" + record("0 A", "1" + std::string(100, ' ') + "\t12", "") + "~\n",
+     "\r\na,1,0,t1,t2,t3,12,1,0,\r\n"},
+    {"count right after the unit digit is not read", "~\n" + record("0 A", "17", "") + "~\n",
+     "\r\na,1,0,t1,t2,t3,0,1,0,\r\n"},
+    {"unit byte that is no digit", "~\n" + record("0 A", "x 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,72,0,\r\n"},
+    {"unit digit 9", "~\n" + record("0 A", "9 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,9,0,\r\n"},
+    {"category byte wrapping to a line feed in a record", "~\n\xd9 A\nt1\nt2\nt3\n1 1\n\n~\n",
+     "\r\n\r\n,1,0,t1,t2,t3,1,1,0,\r\n"},
+    {"separator as the fifth line drops the front", "~\n0 A\nt1\nt2\nt3\n~\n" + record("1 B", "1 1", "") + "~\n",
+     "\r\n\r\nb,2,0,t1,t2,t3,1,1,0,\r\n"},
+    {"separator as the sixth line drops the front", "~\n0 A\nt1\nt2\nt3\n1 1\n~\n", "\r\n\r\n"},
+    {"notes around 64 bytes with tildes",
+     "~\n" + record("0 A", "1 1", "") + std::string(63, 'a') + "~~b\n" + std::string(64, 'c') + "~\n~" +
+         std::string(70, 'd') + "\n" + std::string(62, 'e') + "~x~\n~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0," + std::string(63, 'a') + "~b\t" + std::string(64, 'c') + "\t" +
+         std::string(70, 'd') + "\t" + std::string(62, 'e') + "x\t\r\n"},
+    {"CRs in texts and notes are dropped", "~\n0\r A\nt\r1\nt2\r\r\nt3\n1 \r1\n\n\rno\rte\r\n~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0,note\t\r\n"},
+    {"0x1A in a note ends the file there", "~\n" + record("0 A", "1 1", "") + "ab\x1a" "cd\n~\n",
+     "\r\na,1,0,t1,t2,t3,1,1,0,ab\t"},
+    {"0x1A in a text leaves the record unfinished", "~\n0 A\nt1\x1a\n", "\r\n"},
+    {"last line a lone tilde without line end", "~\n" + record("0 A", "1 1", "") + "~", "\r\na,1,0,t1,t2,t3,1,1,0,\r\n"},
+    {"last line of two bytes without line end", "~\n" + record("0 A", "1 1", "") + "ab", "\r\na,1,0,t1,t2,t3,1,1,0,ab\t"},
+    {"last line a CR only", "~\n" + record("0 A", "1 1", "") + "\r", "\r\na,1,0,t1,t2,t3,1,1,0,"},
 };
 
 class Conversion : public ::testing::TestWithParam<std::size_t> {};
@@ -97,7 +129,7 @@ TEST_P(Conversion, WritesTheExpectedNewFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, Conversion, ::testing::Values(1, 3, 64 * 1024));
+INSTANTIATE_TEST_SUITE_P(BlockSizes, Conversion, ::testing::Values(1, 2, 3, 7, 64, 65, 64 * 1024, default_block_size));
 
 TEST(Conversion, KeepsEveryNoteOfAVeryLongRecord)
 {
@@ -113,12 +145,59 @@ TEST(Conversion, KeepsEveryNoteOfAVeryLongRecord)
     EXPECT_TRUE(same_bytes(expected, convert_in_memory(old_data)));
 }
 
+// Lines longer than a block: texts are held whole until line 5 gives the
+// dash flag, notes and category names stream.
+struct long_line_case {
+    const char* name;
+    std::string old_data;
+    std::string new_data;
+};
+
+std::vector<long_line_case> long_line_cases()
+{
+    const std::string text(300 * 1024, 't');
+    const std::string note(300 * 1024, 'n');
+    const std::string name(300 * 1024, 'c');
+    std::string escaped_note;
+    std::string unescaped_note;
+    for (int i = 0; i < 50000; ++i) {
+        escaped_note += "ab~~c~d";
+        unescaped_note += "ab~cd";
+    }
+    return {
+        {"long texts with the dash flag set", "~\n0 A\n" + text + "\n" + text + "x\n" + text + "y\n2 5\nab-\n~\n",
+         "\r\na,1,1," + text + "," + text + "x," + text + "y,5,2,0,\r\n"},
+        {"long texts dropped by an early separator", "~\n0 A\n" + text + "\n" + text + "\n~\n" + record("1 B", "1 1", "") + "~\n",
+         "\r\n\r\nb,2,0,t1,t2,t3,1,1,0,\r\n"},
+        {"long texts of an unfinished last record", "~\n0 A\n" + text + "\n" + text + "\n", "\r\n"},
+        {"long note", "~\n" + record("0 A", "1 1", "") + note + "\nlast\n~\n",
+         "\r\na,1,0,t1,t2,t3,1,1,0," + note + "\tlast\t\r\n"},
+        {"long note with escapes", "~\n" + record("0 A", "1 1", "") + escaped_note + "\n~\n",
+         "\r\na,1,0,t1,t2,t3,1,1,0," + unescaped_note + "\t\r\n"},
+        {"long category name", "3 " + name + "\r\n~\r\n", "d:" + name + "\r\n\r\n"},
+        {"long count line", "~\n" + record("0 A", "1" + std::string(300 * 1024, ' ') + "42", "") + "~\n",
+         "\r\na,1,0,t1,t2,t3,42,1,0,\r\n"},
+    };
+}
+
+class LongLines : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongLines, AreConvertedWhole)
+{
+    for (const auto& row : long_line_cases()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(same_bytes(row.new_data, convert_in_memory(row.old_data, GetParam())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines, ::testing::Values(4096, 64 * 1024, default_block_size));
+
 TEST(RecordSeparator, IsExactlyOneTilde)
 {
-    EXPECT_TRUE(is_record_separator("~"));
-    EXPECT_FALSE(is_record_separator("~~"));
-    EXPECT_FALSE(is_record_separator(""));
-    EXPECT_FALSE(is_record_separator("~ "));
+    EXPECT_TRUE(v14::is_record_separator("~"));
+    EXPECT_FALSE(v14::is_record_separator("~~"));
+    EXPECT_FALSE(v14::is_record_separator(""));
+    EXPECT_FALSE(v14::is_record_separator("~ "));
 }
 
 } // namespace

@@ -44,6 +44,21 @@ const std::vector<reading_case> reading_cases = {
     {"NUL is an ordinary byte", "a\0b\n\0\n"s, {"a\0b\n"s, "\0\n"s}},
     {"high bytes pass unchanged", "\xff\x80\xfe\n", {"\xff\x80\xfe\n"}},
     {"long line read whole", std::string(10000, 'x') + "\r\ny", {std::string(10000, 'x') + "\n", "y"}},
+    // The reader looks at 64 bytes at a time: CRs, line feeds and 0x1A on
+    // each side of such a boundary.
+    {"CR last in a chunk before its line feed", std::string(63, 'a') + "\r\nb", {std::string(63, 'a') + "\n", "b"}},
+    {"CR last in a chunk without line feed", std::string(63, 'a') + "\rb\n", {std::string(63, 'a') + "b\n"}},
+    {"CR first in a chunk", std::string(64, 'a') + "\r\n", {std::string(64, 'a') + "\n"}},
+    {"line feed first in a chunk", std::string(64, 'a') + "\nb", {std::string(64, 'a') + "\n", "b"}},
+    {"0x1A last in a chunk", std::string(63, 'a') + "\x1a\n", {std::string(63, 'a')}},
+    {"0x1A first in a chunk", std::string(64, 'a') + "\x1a\n", {std::string(64, 'a')}},
+    {"CR before 0x1A at a chunk boundary", std::string(63, 'a') + "\r\x1a", {std::string(63, 'a')}},
+    {"stray CRs in a later chunk", std::string(100, 'a') + "\r\n" + std::string(30, 'b') + "\rc\r\rd\n",
+     {std::string(100, 'a') + "\n", std::string(30, 'b') + "cd\n"}},
+    {"CR after a stray CR's line", "a\rb\n" + std::string(70, 'c') + "\r\n", {"ab\n", std::string(70, 'c') + "\n"}},
+    {"0x1A after stray CRs", "a\r\rb\r\x1a" "c\n", {"ab"}},
+    {"doubled CR before line feed", "a\r\r\nb\r\r\r\n", {"a\n", "b\n"}},
+    {"CR line feed CR", "\r\n\r", {"\n"}},
 };
 
 class TextReader : public ::testing::TestWithParam<std::size_t> {};
@@ -56,7 +71,7 @@ TEST_P(TextReader, ReadsTheSameLinesWhateverTheBlockSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, TextReader, ::testing::Values(1, 2, 3, 7, 64 * 1024));
+INSTANTIATE_TEST_SUITE_P(BlockSizes, TextReader, ::testing::Values(1, 2, 3, 7, 63, 64, 65, 64 * 1024, default_block_size));
 
 TEST(TextReader, SplitsNoCrLfAtAnyBlockBoundary)
 {
@@ -118,17 +133,74 @@ TEST(DosText, WritesEachLineFeedAsCrLf)
     }
 }
 
-TEST(TextWriter, WritesCharactersAndNumbersThroughTheSameTranslation)
+TEST(TextWriter, WritesCharactersThroughTheSameTranslation)
 {
     std::string memory;
     text_writer writer(memory, 3);
     writer.put('x');
     writer.put('\n');
-    writer.put_number(-32768);
-    writer.put_number(0);
-    writer.put_number(32767);
+    writer.put_plain("abcd");
+    writer.put('\0');
     EXPECT_TRUE(writer.flush());
-    EXPECT_TRUE(same_bytes("x\r\n-32768032767", memory));
+    EXPECT_TRUE(same_bytes("x\r\nabcd\0"s, memory));
+}
+
+// Held output: what the writer must keep back until the caller knows it,
+// with buffers small enough that it is set aside in many blocks.
+struct holding_case {
+    const char* name;
+    std::size_t held_size; // bytes written while holding, after "front"
+    bool dropped;
+};
+
+TEST(TextWriter, HoldsOutputBackUntilReleasedOrDropped)
+{
+    const std::vector<holding_case> cases = {
+        {"nothing more", 0, false},
+        {"less than a buffer", 3, false},
+        {"many buffers", 1000, false},
+        {"dropped, less than a buffer", 3, true},
+        {"dropped, many buffers", 1000, true},
+    };
+    for (const auto& row : cases) {
+        for (const std::size_t block : std::vector<std::size_t>{1, 4, 16, 1024}) {
+            SCOPED_TRACE(std::string(row.name) + ", block size " + std::to_string(block));
+            std::string memory;
+            text_writer writer(memory, block);
+            writer.put_plain("before ");
+            writer.hold();
+            writer.put_plain("frXnt");
+            const std::string held(row.held_size, 'h');
+            for (const char c : held) {
+                writer.put(c);
+                EXPECT_TRUE(writer.flush());
+                EXPECT_TRUE(same_bytes("before ", memory)) << "nothing held is written out";
+            }
+            writer.held_byte(2) = 'o';
+            if (row.dropped)
+                writer.drop_held();
+            else
+                writer.release();
+            writer.put_plain(" after");
+            EXPECT_TRUE(writer.flush());
+            EXPECT_TRUE(same_bytes(row.dropped ? "before  after" : "before front" + held + " after", memory));
+        }
+    }
+}
+
+TEST(TextWriter, HoldsAgainAfterARelease)
+{
+    std::string memory;
+    text_writer writer(memory, 2);
+    for (int record = 0; record < 3; ++record) {
+        writer.hold();
+        writer.put_plain("?:" + std::string(5, 'x'));
+        writer.held_byte(0) = static_cast<char>('a' + record);
+        writer.release();
+        writer.put('\n');
+    }
+    EXPECT_TRUE(writer.flush());
+    EXPECT_TRUE(same_bytes("a:xxxxx\r\nb:xxxxx\r\nc:xxxxx\r\n", memory));
 }
 
 TEST(CloseOutput, ReportsAFailedClose)

@@ -94,5 +94,82 @@ TEST(CategoryListing, PrintsAnEmptyLineInPlaceOfTheEleventh)
         EXPECT_TRUE(same_bytes("\r\n", listed(10, line)));
 }
 
+// Whole files, read in blocks of every size, so that lines, their fixed
+// fields and their notes run past block ends at every place.
+struct file_case {
+    const char* name;
+    std::string csv;
+    std::string listing;
+};
+
+const std::string ten_categories = "a:A\nb:B\nc:C\nd:D\ne:E\nf:F\ng:G\nh:H\ni:I\nj:J\n";
+const std::string listed_categories = "\r\nA:A\r\nB:B\r\nC:C\r\nD:D\r\nE:E\r\nF:F\r\nG:G\r\nH:H\r\nI:I\r\nJ:J\r\n";
+
+std::vector<file_case> file_cases()
+{
+    const std::string long_text(70, 'x');
+    const std::string long_notes(300, 'n');
+    return {
+        {"empty file gives the empty line only", "", "\r\n"},
+        {"the example file", ten_categories + "\r\nd,2,0,t1,t2,t3,7,1,0,buy milk\t~\t\r\n",
+         listed_categories + "\r\nD,2,t1,t2,t3,7,Days,-,buy milk\t~\t\r\n"},
+        {"ten lines only", ten_categories, listed_categories},
+        {"eleventh line without line feed", ten_categories + "anything", listed_categories + "\r\n"},
+        {"eleventh line replaced whatever it holds", ten_categories + "a,1,0,x,y,z,0,0,0,\n", listed_categories + "\r\n"},
+        {"empty category lines", "\n\r\n" + ten_categories.substr(8) + "\n",
+         "\r\n\r\n\r\n" + listed_categories.substr(12) + "\r\n"},
+        {"category byte lowered to a line feed", "*x\n", "\r\n\r\nx\r\n"},
+        {"last category line without line feed", "a:Home", "\r\nA:Home"},
+        {"fixed fields past the first 64 bytes", ten_categories + "\n" + "a,1,0," + long_text + ",y,z,7,2,3,notes\n",
+         listed_categories + "\r\nA,1," + long_text + ",y,z,7,Weeks,C,notes\r\n"},
+        {"fixed fields past the first 64 bytes of the last line", ten_categories + "\n" + "a,1,0," + long_text + ",y,z,7,2,3,n",
+         listed_categories + "\r\nA,1," + long_text + ",y,z,7,Weeks,C,n"},
+        {"fixed fields past the first 64 bytes, line feed after them",
+         ten_categories + "\n" + "a,1,0," + long_text + ",y,z,7,2,3,\n",
+         listed_categories + "\r\nA,1," + long_text + ",y,z,7,Weeks,C,\r\n"},
+        {"eight commas in 64 bytes, the ninth after",
+         ten_categories + "\n" + "a,1,0,x,y,z,7,2,1" + std::string(60, ' ') + ",n\n",
+         listed_categories + "\r\nA,1,x,y,z,7,Weeks,A,n\r\n"},
+        {"seven commas in 64 bytes, the eighth after", ten_categories + "\n" + "a,1,0,x,y,z,7,2" + std::string(60, '5') + ",n\n",
+         listed_categories + "\r\na,1,0,x,y,z,7,2" + std::string(60, '5') + ",n\r\n"},
+        {"a long line without the fixed fields", ten_categories + "\n" + long_text + "," + long_text + "\n",
+         listed_categories + "\r\n" + long_text + "," + long_text + "\r\n"},
+        {"long notes", ten_categories + "\n" + "b,3,1,x,y,z,9,5,14," + long_notes + "\t\n",
+         listed_categories + "\r\nB,-24,x,y,z,9,Always,N," + long_notes + "\t\r\n"},
+        {"last item line without line feed", ten_categories + "\n" + "a,1,0,t1,t2,t3,7,1,0,n\t",
+         listed_categories + "\r\nA,1,t1,t2,t3,7,Days,-,n\t"},
+        {"CRs dropped everywhere", ten_categories + "\r\n" + "a,1\r,0,t\r1,t2,t3,7,1,0,no\rtes\r\n\r",
+         listed_categories + "\r\nA,1,t1,t2,t3,7,Days,-,notes\r\n"},
+        {"0x1A ends the file in the fixed fields", ten_categories + "\n" + "a,1,0,t1\x1a,t2,t3,7,1,0,\n",
+         listed_categories + "\r\na,1,0,t1"},
+        {"0x1A ends the file in the notes", ten_categories + "\n" + "a,1,0,t1,t2,t3,7,1,0,no\x1ates\n",
+         listed_categories + "\r\nA,1,t1,t2,t3,7,Days,-,no"},
+        {"many short item lines", ten_categories + "\n" + [] {
+             std::string lines;
+             for (int i = 0; i < 200; ++i)
+                 lines += "c," + std::to_string(i % 30) + ",1,x,y,z," + std::to_string(i) + ",4,2,\n";
+             return lines;
+         }(),
+         listed_categories + "\r\n" + [] {
+             std::string lines;
+             for (int i = 0; i < 200; ++i)
+                 lines += "C," + std::to_string(i % 30 - 27) + ",x,y,z," + std::to_string(i) + ",Years,B,\r\n";
+             return lines;
+         }()},
+    };
+}
+
+class FileListing : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(FileListing, ListsTheWholeFileWhateverTheBlockSize)
+{
+    for (const auto& row : file_cases()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(same_bytes(row.listing, test::list_in_memory(row.csv, GetParam())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, FileListing, ::testing::Values(1, 2, 3, 7, 64, 65, 64 * 1024, default_block_size));
+
 } // namespace
 } // namespace todo

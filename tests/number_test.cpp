@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,52 @@ TEST(ReadNumber, ReadsDecimalNumbersAsSixteenBitValues)
     };
     for (const auto& row : cases)
         EXPECT_EQ(read_number(row.text, row.pos), row.value) << '"' << row.text << "\" at " << row.pos;
+}
+
+// A field in the middle of a padded buffer, as in a block.
+std::string field_in_block(const std::string& field)
+{
+    return field + std::string(8, '9');
+}
+
+TEST(ReadNumber, ReadsFieldsTheSameWithAndWithoutTheShortPath)
+{
+    const std::vector<std::pair<std::string, std::int16_t>> cases = {
+        {"0", 0}, {"7", 7}, {"42", 42}, {"399", 399}, {"007", 7}, {"1234", 1234}, {"", 0},
+        {"x", 0}, {"1x", 1}, {"12x", 12}, {" 5", 5}, {"-3", -3}, {"+8", 8}, {"70000", 4464}, {"9 9", 9},
+    };
+    for (const auto& [field, value] : cases) {
+        const std::string block = field_in_block(field);
+        EXPECT_EQ(read_field_number(block.data(), block.data() + field.size()), value) << '"' << field << '"';
+    }
+}
+
+TEST(WriteDecimal, WritesEverySixteenBitValue)
+{
+    const std::vector<std::pair<int, std::string>> cases = {
+        {0, "0"}, {7, "7"}, {10, "10"}, {99, "99"}, {100, "100"}, {999, "999"}, {1000, "1000"}, {1001, "1001"},
+        {4464, "4464"}, {9999, "9999"}, {10000, "10000"}, {32767, "32767"}, {-1, "-1"}, {-27, "-27"},
+        {-999, "-999"}, {-1000, "-1000"}, {-32768, "-32768"},
+    };
+    for (const auto& [value, written] : cases) {
+        char out[16] = {};
+        const char* const end = write_decimal(out, value);
+        EXPECT_EQ(std::string(static_cast<const char*>(out), end), written);
+    }
+}
+
+TEST(WriteFieldNumber, CopiesFieldsThatStandAsWrittenAndWritesTheOthers)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"0", "0"}, {"5", "5"}, {"42", "42"}, {"399", "399"}, {"007", "7"}, {"00", "0"}, {"1234", "1234"},
+        {"70000", "4464"}, {"", "0"}, {"-5", "-5"}, {"+5", "5"}, {" 12", "12"}, {"3x", "3"}, {"-0", "0"},
+    };
+    for (const auto& [field, written] : cases) {
+        const std::string block = field_in_block(field);
+        char out[16] = {};
+        const char* const end = write_field_number(out, block.data(), block.data() + field.size());
+        EXPECT_EQ(std::string(static_cast<const char*>(out), end), written) << '"' << field << '"';
+    }
 }
 
 TEST(ByteAt, ReadsZeroPastTheEnd)

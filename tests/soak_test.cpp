@@ -1,8 +1,12 @@
 // Converts and lists a generated 1.4 file of over 200 MB and checks the
-// results by their shape, and that memory stays flat however large the file.
+// results by their shape, and that memory stays flat however large the
+// file; then converts and lists files with a single line of 200 MB, which
+// must stream in little memory (or, for a record's texts, be held once).
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +22,9 @@ namespace {
 using test::run_program;
 using test::scratch_dir;
 
-constexpr long max_peak_kib = 16 * 1024;
+constexpr long max_peak_kib = 4 * 1024;
 constexpr long growth_allowed_kib = 1024;
+constexpr long long_line_peak_kib = 8 * 1024;
 
 std::uint64_t generate(const std::string& name, std::uint64_t size)
 {
@@ -108,6 +113,94 @@ TEST(Soak, ConvertsAndListsTwoHundredMegabytesInFlatMemory)
     EXPECT_LT(large.csvlist_peak_kib, max_peak_kib);
     EXPECT_LE(large.vaskel_peak_kib, small.vaskel_peak_kib + growth_allowed_kib);
     EXPECT_LE(large.csvlist_peak_kib, small.csvlist_peak_kib + growth_allowed_kib);
+}
+
+// A file made of `head`, `piece` written `count` times, and `tail`.
+struct repeated_file {
+    std::string head;
+    std::string piece;
+    std::string tail;
+};
+
+std::uint64_t size_of(const repeated_file& file, std::uint64_t count)
+{
+    return file.head.size() + count * file.piece.size() + file.tail.size();
+}
+
+void write_repeated(const std::string& name, const repeated_file& file, std::uint64_t count)
+{
+    descriptor out(sys::create_for_writing(name.c_str()));
+    std::string block;
+    const std::uint64_t per_block = (1u << 20) / file.piece.size();
+    for (std::uint64_t i = 0; i < per_block; ++i)
+        block += file.piece;
+    bool written = out && sys::write_all(out.get(), file.head.data(), file.head.size());
+    for (std::uint64_t left = count; written && left > 0;) {
+        const std::uint64_t pieces = std::min(left, per_block);
+        written = sys::write_all(out.get(), block.data(), pieces * file.piece.size());
+        left -= pieces;
+    }
+    written = written && sys::write_all(out.get(), file.tail.data(), file.tail.size());
+    if (!close_output(out) || !written)
+        throw std::runtime_error("cannot write " + name);
+}
+
+// The last `size` bytes of a file.
+std::string tail_of(const std::string& name, std::size_t size)
+{
+    std::ifstream file(name, std::ios::binary);
+    file.seekg(-static_cast<std::streamoff>(size), std::ios::end);
+    std::string bytes(size, '\0');
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    return bytes;
+}
+
+struct long_line_case {
+    const char* name;
+    bool lists; // csvlist, else vaskel
+    repeated_file in;
+    repeated_file out;
+    bool held;  // the long line is held whole, so it may take its size in memory
+};
+
+const std::string category_lines = "a:Home\r\nb:Work\r\nc:C\r\nd:D\r\ne:E\r\nf:F\r\ng:G\r\nh:H\r\ni:I\r\nj:J\r\n";
+
+const std::vector<long_line_case> long_line_cases = {
+    {"a note line", false,
+     {"0 Home\r\n~\r\n0 A\r\nt1\r\nt2\r\nt3\r\n1 1\r\nab-\r\n", "ab~~cd ", "\r\n~\r\n"},
+     {"a:Home\r\n\r\na,1,1,t1,t2,t3,1,1,0,", "ab~cd ", "\t\r\n"}, false},
+    {"a text line", false,
+     {"~\r\n0 B\r\n", "text ", "\r\nt2\r\nt3\r\n4 12\r\nab-\r\n~\r\n"},
+     {"\r\nb,2,1,", "text ", ",t2,t3,12,4,0,\r\n"}, true},
+    {"a category line", false, {"5 ", "name ", "\r\n~\r\n"}, {"f:", "name ", "\r\n\r\n"}, false},
+    {"an item line's notes", true,
+     {category_lines + "\r\na,1,1,t1,t2,t3,1,1,0,", "note, ~x\t", "\r\n"},
+     {"\r\n" + std::string("A:Home\r\nB:Work\r\nC:C\r\nD:D\r\nE:E\r\nF:F\r\nG:G\r\nH:H\r\nI:I\r\nJ:J\r\n") +
+          "\r\nA,-26,t1,t2,t3,1,Days,-,",
+      "note, ~x\t", "\r\n"},
+     false},
+};
+
+TEST(Soak, StreamsLinesOfTwoHundredMegabytesInLittleMemory)
+{
+    const scratch_dir dir;
+    const auto in = dir.path("in").string();
+    const auto out = dir.path("out").string();
+    for (const auto& row : long_line_cases) {
+        SCOPED_TRACE(row.name);
+        const std::uint64_t count = 200'000'000 / row.in.piece.size();
+        write_repeated(in, row.in, count);
+        const long peak = row.lists ? peak_of(dir, {CSVLIST_PATH, in}, out) : peak_of(dir, {VASKEL_PATH, in, out});
+        std::filesystem::remove(in);
+        std::printf("peak memory, %s of 200 MB: %ld KiB\n", row.name, peak);
+        const long allowed_kib =
+            long_line_peak_kib + (row.held ? static_cast<long>(count * row.out.piece.size() / 1024) : 0);
+        EXPECT_LE(peak, allowed_kib);
+        EXPECT_EQ(std::filesystem::file_size(out), size_of(row.out, count));
+        const std::string expected_end = row.out.piece + row.out.tail;
+        EXPECT_EQ(tail_of(out, expected_end.size()), expected_end);
+        std::filesystem::remove(out);
+    }
 }
 
 } // namespace

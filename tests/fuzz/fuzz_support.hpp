@@ -15,8 +15,9 @@
 
 namespace todo::fuzz {
 
-// Block sizes every target reads with: one byte, an odd small size, and
-// the programs' own.
+// Block sizes every target reads with: one byte and an odd small size, at
+// which lines mostly run past a block and go the general way, and 64 KiB
+// and the programs' own 128 KiB, at which whole lines go the fast way.
 inline constexpr std::size_t block_sizes[] = {1, 7, 64 * 1024, default_block_size};
 
 inline void require(bool holds, const char* what)

@@ -11,8 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string_view data = as_text(bytes, size);
     const auto expected = model_lines(data);
     const std::size_t odd_block = size == 0 ? 1 : 1 + bytes[0] % 64;
-    for (const std::size_t block : {block_sizes[0], block_sizes[1], block_sizes[2], odd_block})
+    for (const std::size_t block : block_sizes)
         require(read_lines(data, block) == expected, "lines are the same whatever the block size");
+    require(read_lines(data, odd_block) == expected, "lines are the same whatever the block size");
 
     std::string text;
     for (const auto& line : expected)

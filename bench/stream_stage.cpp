@@ -1,0 +1,88 @@
+// stream_stage STAGE IN OUT: one stage of the tools' work on IN, written to
+// OUT, so that the benchmark can show where their time goes:
+//
+//   copy   reads and writes blocks, nothing else
+//   scan   the DOS text stream: each block is scanned for line feeds, CRs
+//          and 0x1A as the tools scan it, then passed through whole
+//   lines  as scan, and each line's text is copied with a line end, one
+//          line at a time, as the tools' fast loops copy texts
+
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "common/byte_scan.hpp"
+#include "common/dos_text.hpp"
+#include "common/files.hpp"
+#include "common/system.hpp"
+
+namespace {
+
+bool copy_blocks(int in, int out)
+{
+    std::vector<char> block(todo::default_block_size);
+    for (;;) {
+        const auto size = todo::sys::read_some(in, block.data(), block.size());
+        if (size <= 0)
+            return size == 0;
+        if (!todo::sys::write_all(out, block.data(), static_cast<std::size_t>(size)))
+            return false;
+    }
+}
+
+bool scan_blocks(todo::text_reader& in, todo::text_writer& out)
+{
+    while (in.fill(in.end())) {
+        std::size_t lf = 0;
+        while (in.next_line_feed(lf)) {
+        }
+        out.put_long(std::string_view(in.data(), in.end()));
+    }
+    return !in.failed() && out.flush();
+}
+
+bool copy_lines(todo::text_reader& in, todo::text_writer& out)
+{
+    std::size_t keep_from = 0;
+    while (in.fill(keep_from)) {
+        const char* const data = in.data();
+        auto at = in.cursor();
+        std::size_t start = 0;
+        std::size_t lf = 0;
+        char* p = out.claim(3 * in.end() + 64);
+        while (in.next_line_feed(at, lf)) {
+            const std::size_t size = todo::text_reader::text_end(data, lf) - start;
+            p = todo::copy_bytes(p, data + start, size);
+            p[0] = '\r';
+            p[1] = '\n';
+            p += 2;
+            start = lf + 1;
+        }
+        out.commit(p);
+        in.set_cursor(at);
+        keep_from = start;
+    }
+    return !in.failed() && out.flush();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 4)
+        return EXIT_FAILURE;
+    const std::string_view stage = argv[1];
+    todo::descriptor in(todo::sys::open_for_reading(argv[2]));
+    todo::descriptor out(todo::sys::create_for_writing(argv[3]));
+    if (!in || !out)
+        return EXIT_FAILURE;
+    bool done = false;
+    if (stage == "copy") {
+        done = copy_blocks(in.get(), out.get());
+    } else {
+        todo::text_reader reader(in.get());
+        todo::text_writer writer(out.get());
+        done = stage == "scan" ? scan_blocks(reader, writer) : copy_lines(reader, writer);
+    }
+    return done && todo::close_output(out) ? EXIT_SUCCESS : EXIT_FAILURE;
+}
