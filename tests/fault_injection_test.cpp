@@ -305,6 +305,10 @@ struct expected_run {
     int status = 0;
     std::string err;
     std::string output;
+    // After a failed read, the part of a line read before it may have been
+    // written too, since long lines stream: `output` is then what must at
+    // least be there, and the rest is checked as a prefix of a clean run.
+    bool may_hold_more = false;
 };
 
 expected_run expected_for(const tool_case& tool, const fault_point& point)
@@ -319,7 +323,7 @@ expected_run expected_for(const tool_case& tool, const fault_point& point)
         return {1, tool.write_message, tool.clean_output.substr(0, point.written_before)};
     if (error && (point.call.call == "read" || point.call.call == "lseek"))
         return {tool.read_error_status, tool.read_message(point.argument),
-                tool.output_after_read_error(point.argument, point.read_before)};
+                tool.output_after_read_error(point.argument, point.read_before), tool.read_error_status != 0};
     return {0, "", tool.clean_output};
 }
 
@@ -374,7 +378,10 @@ void check_every_fault(const tool_case& tool)
         const auto expected = expected_for(tool, point);
         EXPECT_EQ(run.status, expected.status);
         EXPECT_TRUE(test::same_bytes(expected.err, run.err));
-        EXPECT_TRUE(same_output(expected.output, run.output));
+        if (expected.may_hold_more)
+            EXPECT_TRUE(same_output(expected.output, run.output.substr(0, expected.output.size())));
+        else
+            EXPECT_TRUE(same_output(expected.output, run.output));
         if (expected.status != 0) {
             EXPECT_TRUE(tool.clean_output.starts_with(run.output)) << "what was written is not a prefix";
         }
