@@ -317,7 +317,7 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
             [[fallthrough]];
         default:
             while ((got = next()) == next_line::in_record) {
-                    bool escape_pending = false;
+                bool escape_pending = false;
                 p = end_note(write_note(p, line, escape_pending));
             }
         }
