@@ -332,13 +332,11 @@ expected_run expected_for(const tool_case& tool, const fault_point& point)
 {
     if (expected == actual)
         return ::testing::AssertionSuccess();
-    std::size_t first = 0;
-    while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
-        ++first;
+    const std::size_t first = test::first_difference(expected, actual);
     const std::size_t from = first < 32 ? 0 : first - 32;
     return ::testing::AssertionFailure()
-        << "expected " << expected.size() << " bytes, got " << actual.size() << "; "
-        << test::same_bytes(expected.substr(from, 64), actual.substr(from, 64)).message();
+        << "expected " << expected.size() << " bytes, got " << actual.size() << ", parting at offset " << first
+        << "; from offset " << from << ": " << test::same_bytes(expected.substr(from, 64), actual.substr(from, 64)).message();
 }
 
 std::vector<run_outcome> run_in_parallel(const tool_case& tool, const std::vector<fault_point>& points)

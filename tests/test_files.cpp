@@ -3,6 +3,7 @@
 
 #include "test_support.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -30,15 +31,18 @@ std::string hex_dump(std::string_view bytes)
 
 } // namespace
 
+std::size_t first_difference(std::string_view a, std::string_view b)
+{
+    const auto parted = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return static_cast<std::size_t>(parted.first - a.begin());
+}
+
 ::testing::AssertionResult same_bytes(std::string_view expected, std::string_view actual)
 {
     if (expected == actual)
         return ::testing::AssertionSuccess();
-    std::size_t first = 0;
-    while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
-        ++first;
     return ::testing::AssertionFailure()
-        << "bytes differ from offset " << first << "\nexpected (" << expected.size() << " bytes):\n"
+        << "bytes differ from offset " << first_difference(expected, actual) << "\nexpected (" << expected.size() << " bytes):\n"
         << hex_dump(expected) << "\nactual (" << actual.size() << " bytes):\n"
         << hex_dump(actual);
 }

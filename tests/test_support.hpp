@@ -16,6 +16,9 @@ namespace todo::test {
 
 // Passes when both byte strings are equal; otherwise shows both in hex.
 ::testing::AssertionResult same_bytes(std::string_view expected, std::string_view actual);
+// Where two byte strings first differ: the size of the shorter when one
+// begins the other.
+std::size_t first_difference(std::string_view a, std::string_view b);
 
 // A fresh folder below the system's temporary folder, removed afterwards.
 class scratch_dir {
