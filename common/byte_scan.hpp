@@ -35,47 +35,12 @@ inline std::size_t lowest_bit(std::uint64_t bits)
 #endif
 }
 
-// The line feeds of one 64-byte chunk (bit i for chunk[i]), and whether it
-// may hold what a DOS text stream must not pass on as it stands: a 0x1A, or
-// a CR not right before a line feed.  The bytes are looked at up to
-// chunk[64]; the flag may be set by bytes past the end of the data, so it
-// only sends a chunk the slow way, which looks again.
-struct chunk_scan {
-    std::uint64_t line_feeds;
-    bool unusual;
-};
-
-inline chunk_scan scan_chunk(const char* chunk)
-{
-#if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i sub = _mm_set1_epi8('\x1a');
-    // Written out for each 16 bytes: the compiler does not unroll it.
-    const auto line_feeds_at = [&](int part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, lf)))}
-               << (16 * part);
-    };
-    const auto unusual_at = [&](int part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
-        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part + 1));
-        const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(next, lf), _mm_cmpeq_epi8(bytes, cr));
-        return _mm_or_si128(lone_cr, _mm_cmpeq_epi8(bytes, sub));
-    };
-    const __m128i unusual =
-        _mm_or_si128(_mm_or_si128(unusual_at(0), unusual_at(1)), _mm_or_si128(unusual_at(2), unusual_at(3)));
-    return {line_feeds_at(0) | line_feeds_at(1) | line_feeds_at(2) | line_feeds_at(3),
-            _mm_movemask_epi8(unusual) != 0};
-#else
-    chunk_scan scan{0, false};
-    for (std::size_t i = 0; i < chunk_size; ++i) {
-        scan.line_feeds |= std::uint64_t{chunk[i] == '\n'} << i;
-        scan.unusual |= chunk[i] == '\x1a' || (chunk[i] == '\r' && chunk[i + 1] != '\n');
-    }
-    return scan;
-#endif
-}
+// The line feeds of [data, data + size), one mask per 64-byte chunk: bit i
+// of masks[k] for data[64 k + i].  Returns whether the range holds what a
+// DOS text stream must not pass on as it stands: a 0x1A, or a CR not right
+// before a line feed but as its last byte.  The 64 bytes after the range
+// must be zero.  One pass over a whole block, so not inline.
+bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks);
 
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
 // It may read and write up to 31 bytes past the end of both ranges; long

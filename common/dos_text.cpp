@@ -75,56 +75,40 @@ bool text_reader::fill(std::size_t keep_from)
     }
     end_ = kept + size;
     // The last kept byte may be a CR whose line feed has just come.
-    chunk_ = kept > 0 ? kept - 1 : 0;
+    scan_from_ = kept > 0 ? kept - 1 : 0;
     scan();
     return true;
 }
 
-// Once per chunk with a line feed, so not inline.
-bool text_reader::scan_to_next_line_feed()
+// Masks the line feeds of the block from scan_from_ on, after making sure
+// that it holds no 0x1A and no CR but right before a line feed.
+void text_reader::scan()
 {
-    while (line_feeds_ == 0) {
-        if (chunk_ + chunk_size >= end_)
-            return false;
-        chunk_ += chunk_size;
-        scan();
+    const std::size_t chunks = (end_ - scan_from_) / chunk_size + 1;
+    if (line_feed_masks_.size() < chunks)
+        line_feed_masks_.resize(chunks);
+    std::memset(data() + end_, 0, chunk_size);
+    if (mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data())) {
+        clean_scanned_part();
+        std::memset(data() + end_, 0, chunk_size);
+        mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data());
     }
-    return true;
+    chunk_ = scan_from_;
+    // Dropping CRs may have left nothing to scan.
+    line_feeds_ = end_ > scan_from_ ? line_feed_masks_[0] : 0;
 }
 
-// Cuts the block at a 0x1A in the chunk, if there is one.
-bool text_reader::cut_at_end_of_data()
+// Cuts the block at its first 0x1A and drops every CR from the scanned part.
+// Dropping a CR right before a line feed changes no line's text, so one
+// lone CR costs one pass over the block.
+void text_reader::clean_scanned_part()
 {
-    const std::size_t size = std::min(end_ - chunk_, chunk_size);
-    const void* found = std::memchr(data() + chunk_, '\x1a', size);
-    if (found == nullptr)
-        return false;
-    end_ = static_cast<std::size_t>(static_cast<const char*>(found) - data());
-    data_ended_ = true;
-    return true;
-}
-
-// A CR may still stand last in the chunk, before the line feed that opens
-// the next one or as the last byte of the block.  Any other CR means that
-// the rest of the block loses all its CRs at once, so that no later chunk
-// comes this way for a CR again.
-void text_reader::scan_unusual_chunk()
-{
-    for (;;) {
-        cut_at_end_of_data();
-        const std::size_t size = std::min(end_ - chunk_, chunk_size);
-        const std::uint64_t valid = first_bits(size);
-        const char* chunk = data() + chunk_;
-        line_feeds_ = byte_mask(chunk, '\n') & valid;
-        if (size == 0)
-            return;
-        std::uint64_t allowed = line_feeds_ >> 1;
-        if (chunk_ + chunk_size >= end_ || chunk[chunk_size] == '\n')
-            allowed |= std::uint64_t{1} << (size - 1);
-        if ((byte_mask(chunk, '\r') & valid & ~allowed) == 0)
-            return;
-        end_ = chunk_ + drop_every('\r', data() + chunk_, end_ - chunk_);
+    char* const from = data() + scan_from_;
+    if (const void* found = std::memchr(from, '\x1a', end_ - scan_from_); found != nullptr) {
+        end_ = static_cast<std::size_t>(static_cast<const char*>(found) - data());
+        data_ended_ = true;
     }
+    end_ = scan_from_ + drop_every('\r', from, end_ - scan_from_);
 }
 
 bool text_reader::read_line(std::string_view& line)

@@ -1,8 +1,8 @@
 #pragma once
 // DOS text streams: reading drops every carriage return and stops at the
 // first 0x1A; writing turns every line feed into CR LF and adds nothing.
-// The reader finds line feeds, CRs and 0x1A in one pass over each 64-byte
-// chunk of a block, and the programs work on their lines in place there.
+// The reader finds line feeds, CRs and 0x1A in one pass over each block as
+// it comes in, and the programs work on their lines in place there.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +28,10 @@ class text_writer;
 // is read with what each call of the system gives, so a terminal or a pipe
 // is worked on as its data comes and the first end of file ends the data.
 //
-// Within a block, every CR of the data before the scan position stands
-// right before a line feed or is the last byte of the block: the reader
-// drops the others from the block (and cuts it at a 0x1A) as it scans, so
-// the text of a line is the bytes between its line feeds less a CR at the
-// end (text_end).
+// Within a block, every CR stands right before a line feed or is the last
+// byte of the block: the reader drops the others from the block (and cuts
+// it at a 0x1A) when it brings the block in, so the text of a line is the
+// bytes between its line feeds less a CR at the end (text_end).
 class text_reader {
 public:
     explicit text_reader(int fd, std::size_t block_size = default_block_size);
@@ -54,11 +53,11 @@ public:
     char* data() { return block_.data() + front_padding; }
     std::size_t end() const { return end_; }
 
-    // Where the scan for line feeds stands in the block, as a value that a
-    // loop keeps in its registers: take it with cursor(), step it with
-    // next_line_feed(cursor, lf) and hand it back with set_cursor().
+    // Where the walk through the block's line feeds stands, as a value
+    // that a loop keeps in its registers: take it with cursor(), step it
+    // with next_line_feed(cursor, lf) and hand it back with set_cursor().
     struct line_feed_cursor {
-        std::size_t chunk;        // the chunk that line_feeds describes
+        std::size_t chunk;        // where the chunk that line_feeds describes starts
         std::uint64_t line_feeds; // those of its line feeds not yet stepped past
     };
     line_feed_cursor cursor() const { return {chunk_, line_feeds_}; }
@@ -68,18 +67,16 @@ public:
         line_feeds_ = cursor.line_feeds;
     }
 
-    // The next line feed of the block, from the 64-byte chunk masks, so
-    // that finding a line costs no call but when a chunk runs out.  False
-    // when the block has no more: then every byte up to end() has been
-    // scanned.
-    bool next_line_feed(line_feed_cursor& at, std::size_t& lf)
+    // The next line feed of the block, from the masks that fill() made of
+    // it, so that finding a line costs no call.  False when the block has
+    // no more.
+    bool next_line_feed(line_feed_cursor& at, std::size_t& lf) const
     {
-        if (at.line_feeds == 0) {
-            set_cursor(at);
-            const bool found = scan_to_next_line_feed();
-            at = cursor();
-            if (!found)
+        while (at.line_feeds == 0) {
+            if (at.chunk + chunk_size >= end_)
                 return false;
+            at.chunk += chunk_size;
+            at.line_feeds = line_feed_masks_[(at.chunk - scan_from_) / chunk_size];
         }
         lf = at.chunk + lowest_bit(at.line_feeds);
         at.line_feeds &= at.line_feeds - 1;
@@ -113,17 +110,8 @@ public:
     bool failed() const { return failed_; }
 
 private:
-    // Takes the line feeds of the chunk at chunk_.
-    void scan()
-    {
-        const chunk_scan scan = scan_chunk(data() + chunk_);
-        line_feeds_ = scan.line_feeds & first_bits(end_ - chunk_);
-        if (scan.unusual)
-            scan_unusual_chunk();
-    }
-    void scan_unusual_chunk();
-    bool scan_to_next_line_feed();
-    bool cut_at_end_of_data();
+    void scan();
+    void clean_scanned_part();
     std::size_t read_into(char* data);
 
     // Zero bytes before the block, and one chunk after it for the scans
@@ -136,6 +124,8 @@ private:
     std::size_t block_size_;
     std::vector<char> block_;
     std::size_t end_ = 0;       // end of the data in the block
+    std::size_t scan_from_ = 0; // where the chunks of line_feed_masks_ start
+    std::vector<std::uint64_t> line_feed_masks_;
     std::size_t chunk_ = 0;     // the chunk that line_feeds_ describes
     std::uint64_t line_feeds_ = 0;
     bool data_ended_ = false;
