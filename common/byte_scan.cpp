@@ -64,6 +64,46 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
     return has_end_of_data || lone_crs != 0;
 }
 
+namespace {
+
+// The number of set bits, without the instruction that generic x86-64 lacks.
+inline std::uint32_t bit_count(std::uint64_t bits)
+{
+    bits -= (bits >> 1) & 0x5555555555555555u;
+    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+    return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
+}
+
+} // namespace
+
+// Eight places are written for each mask whatever it holds, so that a
+// mask with up to eight bits, as most have, costs no branch on how many.
+std::size_t list_set_bits(const std::uint64_t* masks, std::size_t count, std::uint32_t* places)
+{
+    std::uint32_t* out = places;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint64_t bits = masks[k];
+        const auto chunk = static_cast<std::uint32_t>(chunk_size * k);
+        const std::uint32_t found = bit_count(bits);
+        // Bit 63 stands in for the bits that are not there: what it gives
+        // lies past the places kept.
+        constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
+        for (int i = 0; i < 8; ++i) {
+            out[i] = chunk + static_cast<std::uint32_t>(lowest_bit(bits | stand_in));
+            bits &= bits - 1;
+        }
+        if (found > 8) {
+            for (std::uint32_t i = 8; i < found; ++i) {
+                out[i] = chunk + static_cast<std::uint32_t>(lowest_bit(bits));
+                bits &= bits - 1;
+            }
+        }
+        out += found;
+    }
+    return static_cast<std::size_t>(out - places);
+}
+
 std::size_t drop_every(char byte, char* data, std::size_t size)
 {
     char* const end = data + size;

@@ -42,6 +42,11 @@ inline std::size_t lowest_bit(std::uint64_t bits)
 // must be zero.  One pass over a whole block, so not inline.
 bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks);
 
+// Lists the set bits of masks[0] to masks[count - 1] in order, bit i of
+// masks[k] as 64 k + i; returns how many.  `places` must have room for 64
+// more than that.
+std::size_t list_set_bits(const std::uint64_t* masks, std::size_t count, std::uint32_t* places);
+
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
 // It may read and write up to 31 bytes past the end of both ranges; long
 // runs go to memcpy.
