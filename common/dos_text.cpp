@@ -79,26 +79,21 @@ bool text_reader::fill(std::size_t keep_from)
     return true;
 }
 
-// Masks the line feeds of the block from scan_from_ on, after making sure
+// Lists the line feeds of the block from scan_from_ on, after making sure
 // that it holds no 0x1A and no CR but right before a line feed.
 void text_reader::scan()
 {
-    const std::size_t chunks = (end_ - scan_from_) / chunk_size + 1;
-    if (line_feed_masks_.size() < chunks)
-        line_feed_masks_.resize(chunks);
-    std::memset(data() + end_, 0, chunk_size);
-    if (mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data())) {
-        clean_scanned_part();
-        std::memset(data() + end_, 0, chunk_size);
-        mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data());
-    }
     if (line_feeds_.size() < end_ - scan_from_ + chunk_size)
         line_feeds_.resize(end_ - scan_from_ + chunk_size);
-    // Dropping CRs may have left nothing to scan.
-    const std::size_t masked = end_ > scan_from_ ? (end_ - scan_from_ - 1) / chunk_size + 1 : 0;
-    const std::size_t count = list_set_bits(line_feed_masks_.data(), masked, line_feeds_.data());
+    std::size_t found = 0;
+    std::memset(data() + end_, 0, chunk_size);
+    if (find_line_feeds(data() + scan_from_, end_ - scan_from_, line_feeds_.data(), found)) {
+        clean_scanned_part();
+        std::memset(data() + end_, 0, chunk_size);
+        find_line_feeds(data() + scan_from_, end_ - scan_from_, line_feeds_.data(), found);
+    }
     next_line_feed_ = line_feeds_.data();
-    line_feeds_end_ = next_line_feed_ + count;
+    line_feeds_end_ = next_line_feed_ + found;
 }
 
 // Cuts the block at its first 0x1A and drops every CR from the scanned part.

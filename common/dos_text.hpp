@@ -117,8 +117,7 @@ private:
     std::size_t block_size_;
     std::vector<char> block_;
     std::size_t end_ = 0;       // end of the data in the block
-    std::size_t scan_from_ = 0; // where the chunks of line_feed_masks_ start
-    std::vector<std::uint64_t> line_feed_masks_;
+    std::size_t scan_from_ = 0; // where the scan of the block started
     std::vector<std::uint32_t> line_feeds_; // the places of the block's line feeds, from scan_from_
     const std::uint32_t* next_line_feed_ = nullptr;
     const std::uint32_t* line_feeds_end_ = nullptr;
