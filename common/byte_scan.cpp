@@ -12,7 +12,7 @@ inline std::uint64_t mask_of(const __m128i (&bytes)[4], __m128i byte)
 {
     // Written out for each 16 bytes: the compiler does not unroll it.
     const auto bits = [&](int part) {
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[part], byte)))}
+        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[part], byte)))}
                << (16 * part);
     };
     return bits(0) | bits(1) | bits(2) | bits(3);
@@ -38,11 +38,20 @@ inline std::uint32_t* list_bits(std::uint64_t bits, std::uint32_t chunk, std::ui
     // Bit 63 stands in for the bits that are not there: what it gives
     // lies past the places kept.
     constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
+    const auto list_one = [&](std::uint32_t* to) {
+        *to = chunk + static_cast<std::uint32_t>(lowest_bit(bits | stand_in));
+        bits &= bits - 1;
+    };
+    // Written out: the compiler does not unroll the loop.
     const auto list_eight = [&](std::uint32_t* to) {
-        for (int i = 0; i < 8; ++i) {
-            to[i] = chunk + static_cast<std::uint32_t>(lowest_bit(bits | stand_in));
-            bits &= bits - 1;
-        }
+        list_one(to);
+        list_one(to + 1);
+        list_one(to + 2);
+        list_one(to + 3);
+        list_one(to + 4);
+        list_one(to + 5);
+        list_one(to + 6);
+        list_one(to + 7);
     };
     list_eight(out);
     if (count > 8) {
