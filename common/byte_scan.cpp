@@ -4,71 +4,9 @@
 
 namespace todo {
 
-namespace {
-
-#if defined(__SSE2__)
-// Bit i for bytes[i / 16][i % 16] == byte.
-inline std::uint64_t mask_of(const __m128i (&bytes)[4], __m128i byte)
+bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
 {
-    // Written out for each 16 bytes: the compiler does not unroll it.
-    const auto bits = [&](int part) {
-        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes[part], byte)))}
-               << (16 * part);
-    };
-    return bits(0) | bits(1) | bits(2) | bits(3);
-}
-#endif
-
-// The number of set bits, without the instruction that generic x86-64 lacks.
-inline std::uint32_t bit_count(std::uint64_t bits)
-{
-    bits -= (bits >> 1) & 0x5555555555555555u;
-    bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
-    bits = (bits + (bits >> 4)) & 0x0f0f0f0f0f0f0f0fu;
-    return static_cast<std::uint32_t>((bits * 0x0101010101010101u) >> 56);
-}
-
-// Lists the places of the set bits, `chunk` plus the bit's index.  Eight
-// are written whatever `bits` holds, and eight more if it holds more, so
-// that the mask of a chunk costs no branch on how many it holds but where
-// it holds more than sixteen.
-inline std::uint32_t* list_bits(std::uint64_t bits, std::uint32_t chunk, std::uint32_t* out)
-{
-    const std::uint32_t count = bit_count(bits);
-    // Bit 63 stands in for the bits that are not there: what it gives
-    // lies past the places kept.
-    constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
-    const auto list_one = [&](std::uint32_t* to) {
-        *to = chunk + static_cast<std::uint32_t>(lowest_bit(bits | stand_in));
-        bits &= bits - 1;
-    };
-    // Written out: the compiler does not unroll the loop.
-    const auto list_eight = [&](std::uint32_t* to) {
-        list_one(to);
-        list_one(to + 1);
-        list_one(to + 2);
-        list_one(to + 3);
-        list_one(to + 4);
-        list_one(to + 5);
-        list_one(to + 6);
-        list_one(to + 7);
-    };
-    list_eight(out);
-    if (count > 8) {
-        list_eight(out + 8);
-        for (std::uint32_t* to = out + 16; bits != 0; ++to) {
-            *to = chunk + static_cast<std::uint32_t>(lowest_bit(bits));
-            bits &= bits - 1;
-        }
-    }
-    return out + count;
-}
-
-} // namespace
-
-bool find_line_feeds(const char* data, std::size_t size, std::uint32_t* places, std::size_t& found)
-{
-    std::uint32_t* out = places;
+    const std::size_t chunks = (size + chunk_size - 1) / chunk_size;
     // The CRs and line feeds of the chunk before, whose last CR needs the
     // first byte of this one.
     std::uint64_t crs = 0;
@@ -79,41 +17,50 @@ bool find_line_feeds(const char* data, std::size_t size, std::uint32_t* places, 
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i sub = _mm_set1_epi8('\x1a');
     __m128i ends_data = _mm_setzero_si128();
+    for (std::size_t k = 0; k < chunks; ++k) {
+        const char* const chunk = data + chunk_size * k;
+        // Written out for each 16 bytes: the compiler does not unroll loops here.
+        const __m128i bytes0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
+        const __m128i bytes1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16));
+        const __m128i bytes2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 32));
+        const __m128i bytes3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 48));
+        const auto bits = [](__m128i bytes, __m128i byte, int part) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))}
+                   << (16 * part);
+        };
+        const auto mask_of = [&](__m128i byte) {
+            return bits(bytes0, byte, 0) | bits(bytes1, byte, 1) | bits(bytes2, byte, 2) | bits(bytes3, byte, 3);
+        };
+        const std::uint64_t next_line_feeds = mask_of(lf);
+        const std::uint64_t next_crs = mask_of(cr);
+        ends_data = _mm_or_si128(ends_data,
+                                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes0, sub), _mm_cmpeq_epi8(bytes1, sub)),
+                                              _mm_or_si128(_mm_cmpeq_epi8(bytes2, sub), _mm_cmpeq_epi8(bytes3, sub))));
+        lone_crs |= crs & ~((line_feeds >> 1) | (next_line_feeds << 63));
+        masks[k] = next_line_feeds;
+        crs = next_crs;
+        line_feeds = next_line_feeds;
+    }
+    const bool has_end_of_data = _mm_movemask_epi8(ends_data) != 0;
 #else
     bool has_end_of_data = false;
-#endif
-    for (std::size_t chunk = 0; chunk < size; chunk += chunk_size) {
-#if defined(__SSE2__)
-        const __m128i bytes[4] = {_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + chunk)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + chunk + 16)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + chunk + 32)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + chunk + 48))};
-        const std::uint64_t next_line_feeds = mask_of(bytes, lf);
-        const std::uint64_t next_crs = mask_of(bytes, cr);
-        ends_data = _mm_or_si128(ends_data,
-                                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes[0], sub), _mm_cmpeq_epi8(bytes[1], sub)),
-                                              _mm_or_si128(_mm_cmpeq_epi8(bytes[2], sub), _mm_cmpeq_epi8(bytes[3], sub))));
-#else
+    for (std::size_t k = 0; k < chunks; ++k) {
         std::uint64_t next_line_feeds = 0;
         std::uint64_t next_crs = 0;
         for (std::size_t i = 0; i < chunk_size; ++i) {
-            const char c = data[chunk + i];
+            const char c = data[chunk_size * k + i];
             next_line_feeds |= std::uint64_t{c == '\n'} << i;
             next_crs |= std::uint64_t{c == '\r'} << i;
             has_end_of_data |= c == '\x1a';
         }
-#endif
         lone_crs |= crs & ~((line_feeds >> 1) | (next_line_feeds << 63));
-        out = list_bits(next_line_feeds, static_cast<std::uint32_t>(chunk), out);
+        masks[k] = next_line_feeds;
         crs = next_crs;
         line_feeds = next_line_feeds;
     }
-#if defined(__SSE2__)
-    const bool has_end_of_data = _mm_movemask_epi8(ends_data) != 0;
 #endif
     const std::uint64_t last_byte = size > 0 ? std::uint64_t{1} << ((size - 1) % chunk_size) : 0;
     lone_crs |= crs & ~((line_feeds >> 1) | last_byte);
-    found = static_cast<std::size_t>(out - places);
     return has_end_of_data || lone_crs != 0;
 }
 

@@ -23,12 +23,12 @@ void append_dos_text(std::string& out, std::string_view text)
 }
 
 text_reader::text_reader(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(std::clamp<std::size_t>(block_size, 1, largest_block_size)), block_(front_padding + block_size_ + chunk_size)
+    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
 {
 }
 
 text_reader::text_reader(std::string_view data, std::size_t block_size)
-    : memory_(data), block_size_(std::clamp<std::size_t>(block_size, 1, largest_block_size)), block_(front_padding + block_size_ + chunk_size)
+    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
 {
 }
 
@@ -62,7 +62,8 @@ bool text_reader::fill(std::size_t keep_from)
     const std::size_t kept = end_ - keep_from;
     std::memmove(data(), data() + keep_from, kept);
     end_ = kept;
-    next_line_feed_ = line_feeds_end_;
+    chunk_ = kept;
+    line_feeds_ = 0;
     if (data_ended_)
         return false;
     if (block_.size() < front_padding + kept + block_size_ + chunk_size)
@@ -79,21 +80,22 @@ bool text_reader::fill(std::size_t keep_from)
     return true;
 }
 
-// Lists the line feeds of the block from scan_from_ on, after making sure
+// Masks the line feeds of the block from scan_from_ on, after making sure
 // that it holds no 0x1A and no CR but right before a line feed.
 void text_reader::scan()
 {
-    if (line_feeds_.size() < end_ - scan_from_ + chunk_size)
-        line_feeds_.resize(end_ - scan_from_ + chunk_size);
-    std::size_t found = 0;
+    const std::size_t chunks = (end_ - scan_from_) / chunk_size + 1;
+    if (line_feed_masks_.size() < chunks)
+        line_feed_masks_.resize(chunks);
     std::memset(data() + end_, 0, chunk_size);
-    if (find_line_feeds(data() + scan_from_, end_ - scan_from_, line_feeds_.data(), found)) {
+    if (mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data())) {
         clean_scanned_part();
         std::memset(data() + end_, 0, chunk_size);
-        find_line_feeds(data() + scan_from_, end_ - scan_from_, line_feeds_.data(), found);
+        mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data());
     }
-    next_line_feed_ = line_feeds_.data();
-    line_feeds_end_ = next_line_feed_ + found;
+    chunk_ = scan_from_;
+    // Dropping CRs may have left nothing to scan.
+    line_feeds_ = end_ > scan_from_ ? line_feed_masks_[0] : 0;
 }
 
 // Cuts the block at its first 0x1A and drops every CR from the scanned part.

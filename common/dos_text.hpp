@@ -57,20 +57,29 @@ public:
     // that a loop keeps in its registers: take it with cursor(), step it
     // with next_line_feed(cursor, lf) and hand it back with set_cursor().
     struct line_feed_cursor {
-        const std::uint32_t* next; // the next line feed's place, from scanned_from
-        std::size_t scanned_from;
+        std::size_t chunk;        // where the chunk that line_feeds describes starts
+        std::uint64_t line_feeds; // those of its line feeds not yet stepped past
     };
-    line_feed_cursor cursor() const { return {next_line_feed_, scan_from_}; }
-    void set_cursor(line_feed_cursor cursor) { next_line_feed_ = cursor.next; }
+    line_feed_cursor cursor() const { return {chunk_, line_feeds_}; }
+    void set_cursor(line_feed_cursor cursor)
+    {
+        chunk_ = cursor.chunk;
+        line_feeds_ = cursor.line_feeds;
+    }
 
-    // The next line feed of the block, from the list that fill() made of
-    // it, so that finding a line costs no call and no guess.  False when
-    // the block has no more.
+    // The next line feed of the block, from the masks that fill() made of
+    // it, so that finding a line costs no call.  False when the block has
+    // no more.
     bool next_line_feed(line_feed_cursor& at, std::size_t& lf) const
     {
-        if (at.next == line_feeds_end_)
-            return false;
-        lf = at.scanned_from + *at.next++;
+        while (at.line_feeds == 0) {
+            if (at.chunk + chunk_size >= end_)
+                return false;
+            at.chunk += chunk_size;
+            at.line_feeds = line_feed_masks_[(at.chunk - scan_from_) / chunk_size];
+        }
+        lf = at.chunk + lowest_bit(at.line_feeds);
+        at.line_feeds &= at.line_feeds - 1;
         return true;
     }
     bool next_line_feed(std::size_t& lf)
@@ -105,8 +114,6 @@ private:
     void clean_scanned_part();
     std::size_t read_into(char* data);
 
-    // The places of line feeds are kept as 32-bit offsets.
-    static constexpr std::size_t largest_block_size = std::size_t{1} << 30;
     // Zero bytes before the block, and one chunk after it for the scans
     // and copies.
     static constexpr std::size_t front_padding = 16;
@@ -117,10 +124,10 @@ private:
     std::size_t block_size_;
     std::vector<char> block_;
     std::size_t end_ = 0;       // end of the data in the block
-    std::size_t scan_from_ = 0; // where the scan of the block started
-    std::vector<std::uint32_t> line_feeds_; // the places of the block's line feeds, from scan_from_
-    const std::uint32_t* next_line_feed_ = nullptr;
-    const std::uint32_t* line_feeds_end_ = nullptr;
+    std::size_t scan_from_ = 0; // where the chunks of line_feed_masks_ start
+    std::vector<std::uint64_t> line_feed_masks_;
+    std::size_t chunk_ = 0;     // the chunk that line_feeds_ describes
+    std::uint64_t line_feeds_ = 0;
     bool data_ended_ = false;
     bool failed_ = false;
     std::size_t line_start_ = 0; // for read_line
