@@ -15,8 +15,6 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
 #if defined(__SSE2__)
     const __m128i lf = _mm_set1_epi8('\n');
     const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i sub = _mm_set1_epi8('\x1a');
-    __m128i ends_data = _mm_setzero_si128();
     for (std::size_t k = 0; k < chunks; ++k) {
         const char* const chunk = data + chunk_size * k;
         // Written out for each 16 bytes: the compiler does not unroll loops here.
@@ -25,7 +23,7 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
         const __m128i bytes2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 32));
         const __m128i bytes3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 48));
         const auto bits = [](__m128i bytes, __m128i byte, int part) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))}
+            return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))}
                    << (16 * part);
         };
         const auto mask_of = [&](__m128i byte) {
@@ -33,17 +31,12 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
         };
         const std::uint64_t next_line_feeds = mask_of(lf);
         const std::uint64_t next_crs = mask_of(cr);
-        ends_data = _mm_or_si128(ends_data,
-                                 _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes0, sub), _mm_cmpeq_epi8(bytes1, sub)),
-                                              _mm_or_si128(_mm_cmpeq_epi8(bytes2, sub), _mm_cmpeq_epi8(bytes3, sub))));
         lone_crs |= crs & ~((line_feeds >> 1) | (next_line_feeds << 63));
         masks[k] = next_line_feeds;
         crs = next_crs;
         line_feeds = next_line_feeds;
     }
-    const bool has_end_of_data = _mm_movemask_epi8(ends_data) != 0;
 #else
-    bool has_end_of_data = false;
     for (std::size_t k = 0; k < chunks; ++k) {
         std::uint64_t next_line_feeds = 0;
         std::uint64_t next_crs = 0;
@@ -51,7 +44,6 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
             const char c = data[chunk_size * k + i];
             next_line_feeds |= std::uint64_t{c == '\n'} << i;
             next_crs |= std::uint64_t{c == '\r'} << i;
-            has_end_of_data |= c == '\x1a';
         }
         lone_crs |= crs & ~((line_feeds >> 1) | (next_line_feeds << 63));
         masks[k] = next_line_feeds;
@@ -61,7 +53,7 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
 #endif
     const std::uint64_t last_byte = size > 0 ? std::uint64_t{1} << ((size - 1) % chunk_size) : 0;
     lone_crs |= crs & ~((line_feeds >> 1) | last_byte);
-    return has_end_of_data || lone_crs != 0;
+    return lone_crs != 0;
 }
 
 std::size_t drop_every(char byte, char* data, std::size_t size)

@@ -36,10 +36,10 @@ inline std::size_t lowest_bit(std::uint64_t bits)
 }
 
 // The line feeds of [data, data + size), one mask per 64-byte chunk: bit i
-// of masks[k] for data[64 k + i].  Returns whether the range holds what a
-// DOS text stream must not pass on as it stands: a 0x1A, or a CR not right
-// before a line feed but as its last byte.  The 64 bytes after the range
-// must be zero.  One pass over a whole block, so not inline.
+// of masks[k] for data[64 k + i].  Returns whether the range holds a CR
+// that a DOS text stream must drop from a line: one not right before a
+// line feed, but as the last byte.  The 64 bytes after the range must be
+// zero.  One pass over a whole block, so not inline.
 bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks);
 
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.

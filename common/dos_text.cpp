@@ -80,35 +80,29 @@ bool text_reader::fill(std::size_t keep_from)
     return true;
 }
 
-// Masks the line feeds of the block from scan_from_ on, after making sure
-// that it holds no 0x1A and no CR but right before a line feed.
+// Masks the line feeds of the block from scan_from_ on, after cutting it
+// at its first 0x1A and, where it holds a CR that is not right before a
+// line feed, dropping every CR from it (dropping one that is changes no
+// line's text, so a lone CR costs one more pass over the block).
 void text_reader::scan()
 {
     const std::size_t chunks = (end_ - scan_from_) / chunk_size + 1;
     if (line_feed_masks_.size() < chunks)
         line_feed_masks_.resize(chunks);
-    std::memset(data() + end_, 0, chunk_size);
-    if (mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data())) {
-        clean_scanned_part();
-        std::memset(data() + end_, 0, chunk_size);
-        mask_line_feeds(data() + scan_from_, end_ - scan_from_, line_feed_masks_.data());
-    }
-    chunk_ = scan_from_;
-    // Dropping CRs may have left nothing to scan.
-    line_feeds_ = end_ > scan_from_ ? line_feed_masks_[0] : 0;
-}
-
-// Cuts the block at its first 0x1A and drops every CR from the scanned part.
-// Dropping a CR right before a line feed changes no line's text, so one
-// lone CR costs one pass over the block.
-void text_reader::clean_scanned_part()
-{
     char* const from = data() + scan_from_;
     if (const void* found = std::memchr(from, '\x1a', end_ - scan_from_); found != nullptr) {
         end_ = static_cast<std::size_t>(static_cast<const char*>(found) - data());
         data_ended_ = true;
     }
-    end_ = scan_from_ + drop_every('\r', from, end_ - scan_from_);
+    std::memset(data() + end_, 0, chunk_size);
+    if (mask_line_feeds(from, end_ - scan_from_, line_feed_masks_.data())) {
+        end_ = scan_from_ + drop_every('\r', from, end_ - scan_from_);
+        std::memset(data() + end_, 0, chunk_size);
+        mask_line_feeds(from, end_ - scan_from_, line_feed_masks_.data());
+    }
+    chunk_ = scan_from_;
+    // Cutting and dropping may have left nothing to scan.
+    line_feeds_ = end_ > scan_from_ ? line_feed_masks_[0] : 0;
 }
 
 bool text_reader::read_line(std::string_view& line)

@@ -111,7 +111,6 @@ public:
 
 private:
     void scan();
-    void clean_scanned_part();
     std::size_t read_into(char* data);
 
     // Zero bytes before the block, and one chunk after it for the scans
