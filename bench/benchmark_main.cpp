@@ -186,11 +186,13 @@ int main(int argc, char* argv[])
         {"cat (1.4 file)", {cat, "IN"}, true, false},
         {"read/write loop (1.4 file)", {stream_stage, "copy", "IN", "OUT"}, false, false},
         {"DOS stream scan (1.4 file)", {stream_stage, "scan", "IN", "OUT"}, false, false},
+        {"every line feed stepped to (1.4 file)", {stream_stage, "steps", "IN", "OUT"}, false, false},
         {"every line copied (1.4 file)", {stream_stage, "lines", "IN", "OUT"}, false, false},
         {"vaskel", {vaskel, "IN", "OUT"}, false, false},
         {"cat (1.5 file)", {cat, "IN"}, true, true},
         {"read/write loop (1.5 file)", {stream_stage, "copy", "IN", "OUT"}, false, true},
         {"DOS stream scan (1.5 file)", {stream_stage, "scan", "IN", "OUT"}, false, true},
+        {"every line feed stepped to (1.5 file)", {stream_stage, "steps", "IN", "OUT"}, false, true},
         {"every line copied (1.5 file)", {stream_stage, "lines", "IN", "OUT"}, false, true},
         {"csvlist", {csvlist, "IN"}, true, true},
     };

@@ -2,10 +2,13 @@
 // OUT, so that the benchmark can show where their time goes:
 //
 //   copy   reads and writes blocks, nothing else
-//   scan   the DOS text stream: each block is scanned for line feeds, CRs
-//          and 0x1A as the tools scan it, then passed through whole
-//   lines  as scan, and each line's text is copied with a line end, one
-//          line at a time, as the tools' fast loops copy texts
+//   scan   the DOS text stream: each block is checked for CRs and 0x1A and
+//          its line feeds masked as the tools' reader does, then passed
+//          through whole
+//   steps  as scan, and every line feed stepped to, one at a time, as the
+//          tools' loops step from line to line
+//   lines  as steps, and each line's text copied with a line end, as the
+//          tools' fast loops copy texts
 
 #include <cstdlib>
 #include <string_view>
@@ -30,11 +33,18 @@ bool copy_blocks(int in, int out)
     }
 }
 
-bool scan_blocks(todo::text_reader& in, todo::text_writer& out)
+bool scan_blocks(todo::text_reader& in, todo::text_writer& out, bool step_through_lines)
 {
     while (in.fill(in.end())) {
-        std::size_t lf = 0;
-        while (in.next_line_feed(lf)) {
+        if (step_through_lines) {
+            auto at = in.cursor();
+            std::size_t lf = 0;
+            std::size_t lines = 0;
+            while (in.next_line_feed(at, lf))
+                ++lines;
+            // Kept, so that the steps are not optimised away.
+            if (lines > in.end())
+                return false;
         }
         out.put_long(std::string_view(in.data(), in.end()));
     }
@@ -82,7 +92,7 @@ int main(int argc, char* argv[])
     } else {
         todo::text_reader reader(in.get());
         todo::text_writer writer(out.get());
-        done = stage == "scan" ? scan_blocks(reader, writer) : copy_lines(reader, writer);
+        done = stage == "lines" ? copy_lines(reader, writer) : scan_blocks(reader, writer, stage == "steps");
     }
     return done && todo::close_output(out) ? EXIT_SUCCESS : EXIT_FAILURE;
 }

@@ -58,6 +58,12 @@ const std::vector<reading_case> reading_cases = {
     {"CR after a stray CR's line", "a\rb\n" + std::string(70, 'c') + "\r\n", {"ab\n", std::string(70, 'c') + "\n"}},
     {"0x1A after stray CRs", "a\r\rb\r\x1a" "c\n", {"ab"}},
     {"doubled CR before line feed", "a\r\r\nb\r\r\r\n", {"a\n", "b\n"}},
+    // A block with a stray CR loses all its CRs, the one that the block
+    // before ended with included.
+    {"stray CR after a CR LF that blocks split", std::string(62, 'a') + "\r\nb\rc\r\n",
+     {std::string(62, 'a') + "\n", "bc\n"}},
+    {"0x1A far into a block", std::string(200, 'a') + "\n" + std::string(100, 'b') + "\x1a\nc\n",
+     {std::string(200, 'a') + "\n", std::string(100, 'b')}},
     {"CR line feed CR", "\r\n\r", {"\n"}},
 };
 
