@@ -101,9 +101,8 @@ inline unsigned all_if(bool condition)
 inline std::int16_t read_rank(const char* text, const char* end)
 {
     const auto size = static_cast<std::size_t>(end - text);
-    const auto digit = [text](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0'; };
-    const unsigned first = digit(0);
-    const unsigned second = digit(1);
+    const unsigned first = static_cast<unsigned>(static_cast<unsigned char>(text[0])) - '0';
+    const unsigned second = static_cast<unsigned>(static_cast<unsigned char>(text[1])) - '0';
     const bool two = size == 2;
     if ((size - 1 < 2) & (first <= 9) & (!two | (second <= 9)))
         return static_cast<std::int16_t>(first + ((first * 9 + second) & all_if(two)));
