@@ -9,8 +9,14 @@
 namespace todo {
 namespace {
 
+// Runs up to these sizes are copied as one span of this size, whatever their
+// size, where that much can be read: a branch on the size of each run would
+// mostly be guessed wrong.  Texts and count run to about 50 bytes; notes to
+// a few hundred.
+constexpr std::size_t texts_span = 64;
+constexpr std::size_t notes_span = 128;
 // The most a line writes besides its text, with the copies' overrun.
-constexpr std::size_t line_slack = 80;
+constexpr std::size_t line_slack = notes_span + 32;
 // A 1.5 line gives at most this many bytes for each of its own, line feed
 // included: a line of one byte gives a line end of two, an item line of ten
 // (its nine commas and line feed) up to eighteen.
@@ -60,28 +66,66 @@ inline char* write_name_or_number(char* out, const std::array<padded_name, N>& n
     return out + name.size;
 }
 
+// Copies `size` bytes; where `size` is at most `span` and `span` bytes from
+// `from` are before `readable_end`, it copies `span` bytes.
+inline char* copy_run(char* to, const char* from, std::size_t size, std::size_t span, const char* readable_end)
+{
+    if (size <= span && span <= static_cast<std::size_t>(readable_end - from)) {
+#if defined(__SSE2__)
+#pragma GCC unroll 16
+        for (std::size_t i = 0; i < span; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
+        std::memcpy(to, from, span);
+#endif
+        return to + size;
+    }
+    return copy_bytes(to, from, size);
+}
+
 inline char* write_lowered_by_32(char* out, char c)
 {
     return v15::write_character(out, static_cast<unsigned char>(c) - 32);
 }
 
+// All bits set where `condition` holds, for choices that the compiler would
+// otherwise make with a branch.
+inline unsigned all_if(bool condition)
+{
+    return 0u - static_cast<unsigned>(condition);
+}
+
+// The rank, one or two digits in most lines, read without a branch on which;
+// reads 2 bytes from `text` whatever the size of the field.
+inline std::int16_t read_rank(const char* text, const char* end)
+{
+    const auto size = static_cast<std::size_t>(end - text);
+    const unsigned first = static_cast<unsigned>(static_cast<unsigned char>(text[0])) - '0';
+    const unsigned second = static_cast<unsigned>(static_cast<unsigned char>(text[1])) - '0';
+    const bool two = size == 2;
+    if ((size - 1 < 2) & (first <= 9) & (!two | (second <= 9)))
+        return static_cast<std::int16_t>(first + ((first * 9 + second) & all_if(two)));
+    return read_field_number(text, end);
+}
+
 // The front of an expanded item line, from the first nine commas of the line.
-inline char* write_expanded_front(char* out, const char* line, const std::array<std::size_t, fixed_field_count>& comma)
+inline char* write_expanded_front(char* out, const char* line, const std::array<std::size_t, fixed_field_count>& comma,
+                                  const char* readable_end)
 {
     // Field 1 ends at the first comma, so a line that begins with one has
     // the terminator as its category byte.
     const char category = comma[0] == 0 ? '\0' : line[0];
-    auto rank = read_field_number(line + comma[0] + 1, line + comma[1]);
     const std::size_t field3 = comma[1] + 1;
-    if (line[field3] == '1')
-        rank = static_cast<std::int16_t>(rank - 27);
+    const auto rank = static_cast<std::int16_t>(read_rank(line + comma[0] + 1, line + comma[1]) -
+                                                static_cast<int>(27 & all_if(line[field3] == '1')));
     // Field 3 is one character wide, so the texts and the count start two
     // bytes after it, whatever it holds; they run up to the seventh comma.
     const std::size_t texts_and_count = field3 + 2;
     out = write_lowered_by_32(out, category);
     *out++ = ',';
     out = v15::write_number_field(out, rank);
-    out = copy_bytes(out, line + texts_and_count, comma[6] - texts_and_count);
+    out = copy_run(out, line + texts_and_count, comma[6] - texts_and_count, texts_span, readable_end);
     *out++ = ',';
     out = write_name_or_number(out, padded_unit_names, read_field_number(line + comma[6] + 1, line + comma[7]));
     *out++ = ',';
@@ -113,7 +157,11 @@ void begin_category_line(listing& state, std::string_view line, line_end end, te
 // size of the line.
 inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::size_t, fixed_field_count>& comma)
 {
-    std::uint64_t commas = byte_mask(line.data(), ',') & first_bits(line.size());
+    // The bits of the chunk's bytes that are the line's, without a branch on
+    // whether the line fills the chunk.
+    const std::uint64_t in_line = ~(~std::uint64_t{0} << (line.size() % chunk_size)) |
+                                  (std::uint64_t{0} - std::uint64_t{line.size() >= chunk_size});
+    std::uint64_t commas = byte_mask(line.data(), ',') & in_line;
     // Bit 63 stands in for a missing comma, so that the bit search has a bit.
     constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
     const auto take = [&](std::size_t i) {
@@ -152,31 +200,38 @@ inline bool has_fixed_fields(listing& state, std::string_view line)
 
 // An item line, or its part up to at least its ninth comma, without its end.
 // Not inline, so that what it calls is inlined into it: one call a line.
-char* write_item_line(char* out, std::string_view line, listing& state)
+char* write_item_line(char* out, std::string_view line, const char* readable_end, listing& state)
 {
-    const bool expanded = has_fixed_fields(state, line);
-    state.commas_found = 0;
-    state.searched = 0;
-    if (!expanded)
-        return copy_bytes(out, line.data(), line.size());
-    out = write_expanded_front(out, line.data(), state.comma);
-    const std::size_t notes = state.comma[fixed_field_count - 1] + 1;
-    return copy_bytes(out, line.data() + notes, line.size() - notes);
+    // The commas are kept at hand where, as mostly, they all stand in the
+    // first chunk of a line that no earlier block began.
+    std::array<std::size_t, fixed_field_count> comma;
+    if ((state.commas_found | state.searched) != 0 || !find_fixed_fields_in_chunk(line, comma)) {
+        const bool expanded = has_fixed_fields(state, line);
+        state.commas_found = 0;
+        state.searched = 0;
+        if (!expanded)
+            return copy_bytes(out, line.data(), line.size());
+        comma = state.comma;
+    }
+    out = write_expanded_front(out, line.data(), comma, readable_end);
+    const std::size_t notes = comma[fixed_field_count - 1] + 1;
+    return copy_run(out, line.data() + notes, line.size() - notes, notes_span, readable_end);
 }
 
-void begin_item_line(listing& state, std::string_view line, line_end end, text_writer& out)
+void begin_item_line(listing& state, std::string_view line, const char* readable_end, line_end end, text_writer& out)
 {
-    char* p = write_item_line(out.claim(line.size() + line_slack), line, state);
+    char* p = write_item_line(out.claim(line.size() + line_slack), line, readable_end, state);
     if (end == line_end::later)
         state.rest = line_rest::copied;
     out.commit(end_of(p, end));
 }
 
-void begin_line(listing& state, std::string_view line, line_end end, text_writer& out)
+// The bytes of the line and from its end up to `readable_end` may be read.
+void begin_line(listing& state, std::string_view line, const char* readable_end, line_end end, text_writer& out)
 {
     const std::uint64_t number = state.line_number++;
     if (number > category_line_count) {
-        begin_item_line(state, line, end, out);
+        begin_item_line(state, line, readable_end, end, out);
     } else if (number == category_line_count) {
         out.put_plain("\r\n");
         if (end == line_end::later)
@@ -210,6 +265,12 @@ void end_line(listing& state, line_end end, text_writer& out)
     state.rest = line_rest::none;
 }
 
+// The reader keeps a chunk of bytes after the data of its block.
+inline const char* readable_end_of(text_reader& in)
+{
+    return in.data() + in.end() + chunk_size;
+}
+
 inline std::string_view part_of(text_reader& in, std::size_t start, std::size_t stop)
 {
     return {in.data() + start, in.text_end(stop) - start};
@@ -221,6 +282,7 @@ inline std::string_view part_of(text_reader& in, std::size_t start, std::size_t 
 std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start, text_writer& out)
 {
     const char* const data = in.data();
+    const char* const readable_end = readable_end_of(in);
     text_reader::line_feed_cursor at = in.cursor();
     // Room for all that the rest of the block can give, claimed at once so
     // that no line has to ask.
@@ -233,12 +295,12 @@ std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start,
         start = lf + 1;
         if (state.line_number <= category_line_count) {
             out.commit(p);
-            begin_line(state, line, line_end::line_feed, out);
+            begin_line(state, line, readable_end, line_end::line_feed, out);
             claim_the_rest();
             continue;
         }
         ++state.line_number;
-        p = v15::write_line_end(write_item_line(p, line, state));
+        p = v15::write_line_end(write_item_line(p, line, readable_end, state));
     }
     out.commit(p);
     in.set_cursor(at);
@@ -256,8 +318,8 @@ void list_line(std::uint64_t line_number, std::string_view line, text_writer& ou
         line.remove_suffix(1);
     // The line is worked on as if in a block, whose padding the copies may read.
     std::string padded(line);
-    padded.append(chunk_size, '\0');
-    begin_line(state, std::string_view(padded.data(), line.size()),
+    padded.append(notes_span, '\0');
+    begin_line(state, std::string_view(padded.data(), line.size()), padded.data() + padded.size(),
                has_line_feed ? line_end::line_feed : line_end::end_of_data, out);
 }
 
@@ -288,7 +350,7 @@ run_end list_text(text_reader& in, text_writer& out)
         start = list_whole_lines(state, in, start, out);
         keep_from = start;
         if (const auto part = part_of(in, start, in.end()); head_is_in(state, part)) {
-            begin_line(state, part, line_end::later, out);
+            begin_line(state, part, readable_end_of(in), line_end::later, out);
             keep_from = in.end();
         }
     }
@@ -296,7 +358,7 @@ run_end list_text(text_reader& in, text_writer& out)
         if (state.rest != line_rest::none)
             end_line(state, line_end::end_of_data, out);
         else if (const auto last = part_of(in, 0, in.end()); !last.empty())
-            begin_line(state, last, line_end::end_of_data, out);
+            begin_line(state, last, readable_end_of(in), line_end::end_of_data, out);
     }
     if (!out.flush())
         return run_end::write_failed;

@@ -156,6 +156,20 @@ std::vector<file_case> file_cases()
                  lines += "C," + std::to_string(i % 30 - 27) + ",x,y,z," + std::to_string(i) + ",Years,B,\r\n";
              return lines;
          }()},
+        {"texts and notes of every size up to a few hundred bytes", ten_categories + "\n" + [] {
+             std::string lines;
+             for (std::size_t i = 0; i < 300; ++i)
+                 lines += "e," + std::to_string(static_cast<int>(i % 130) - 10) + (i % 3 == 0 ? ",1," : ",0,") +
+                          std::string(i % 70, 't') + ",y,z,3,2,1," + std::string(i, 'n') + "\n";
+             return lines;
+         }(),
+         listed_categories + "\r\n" + [] {
+             std::string lines;
+             for (std::size_t i = 0; i < 300; ++i)
+                 lines += "E," + std::to_string(static_cast<int>(i % 130) - 10 - (i % 3 == 0 ? 27 : 0)) + "," +
+                          std::string(i % 70, 't') + ",y,z,3,Weeks,A," + std::string(i, 'n') + "\r\n";
+             return lines;
+         }()},
     };
 }
 
