@@ -86,7 +86,8 @@ bool text_reader::fill(std::size_t keep_from)
 // line's text, so a lone CR costs one more pass over the block).
 void text_reader::scan()
 {
-    const std::size_t chunks = (end_ - scan_from_) / chunk_size + 1;
+    // Two zero masks after the data's, for next_line_feed to look at.
+    const std::size_t chunks = (end_ - scan_from_) / chunk_size + 3;
     if (line_feed_masks_.size() < chunks)
         line_feed_masks_.resize(chunks);
     char* const from = data() + scan_from_;
@@ -100,6 +101,9 @@ void text_reader::scan()
         std::memset(data() + end_, 0, chunk_size);
         mask_line_feeds(from, end_ - scan_from_, line_feed_masks_.data());
     }
+    const std::size_t data_chunks = (end_ - scan_from_ + chunk_size - 1) / chunk_size;
+    line_feed_masks_[data_chunks] = 0;
+    line_feed_masks_[data_chunks + 1] = 0;
     chunk_ = scan_from_;
     // Cutting and dropping may have left nothing to scan.
     line_feeds_ = end_ > scan_from_ ? line_feed_masks_[0] : 0;

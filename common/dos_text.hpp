@@ -78,9 +78,26 @@ public:
             at.chunk += chunk_size;
             at.line_feeds = line_feed_masks_[(at.chunk - scan_from_) / chunk_size];
         }
-        lf = at.chunk + lowest_bit(at.line_feeds);
-        at.line_feeds &= at.line_feeds - 1;
-        return true;
+        return take_line_feed(at, lf);
+    }
+    // The same for lines that mostly run over more than a chunk: which of
+    // the next three chunks holds the next line feed is worked out without
+    // a branch, so that the length of a line, which varies, costs no guess.
+    // It costs more than next_line_feed where most chunks hold line feeds.
+    bool next_long_line_feed(line_feed_cursor& at, std::size_t& lf) const
+    {
+        while (at.line_feeds == 0) {
+            if (at.chunk + chunk_size >= end_)
+                return false;
+            // The masks after the data's are zero.
+            const std::uint64_t* const next = &line_feed_masks_[(at.chunk - scan_from_) / chunk_size + 1];
+            const bool none_in_first = next[0] == 0;
+            const bool none_in_second = none_in_first & (next[1] == 0);
+            const std::size_t skipped = std::size_t{none_in_first} + std::size_t{none_in_second};
+            at.chunk += chunk_size * (skipped + 1);
+            at.line_feeds = next[skipped];
+        }
+        return take_line_feed(at, lf);
     }
     bool next_line_feed(std::size_t& lf)
     {
@@ -110,6 +127,12 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    static bool take_line_feed(line_feed_cursor& at, std::size_t& lf)
+    {
+        lf = at.chunk + lowest_bit(at.line_feeds);
+        at.line_feeds &= at.line_feeds - 1;
+        return true;
+    }
     void scan();
     std::size_t read_into(char* data);
 

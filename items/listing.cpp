@@ -290,7 +290,7 @@ std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start,
     const auto claim_the_rest = [&] { p = out.claim(most_written_per_byte * (in.end() - start) + line_slack); };
     claim_the_rest();
     std::size_t lf = 0;
-    while (in.next_line_feed(at, lf)) {
+    while (in.next_long_line_feed(at, lf)) {
         const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
         start = lf + 1;
         if (state.line_number <= category_line_count) {
