@@ -128,7 +128,7 @@ bool text_reader::read_line(std::string_view& line)
             }
             return true;
         }
-        carry_.append(data() + line_start_, text_end(end_) - line_start_);
+        carry_.append(text_between(line_start_, end_));
         line_start_ = 0;
         if (!fill(end_))
             break;

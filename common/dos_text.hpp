@@ -116,6 +116,11 @@ public:
         return stop - (data[static_cast<std::ptrdiff_t>(stop) - 1] == '\r' ? 1 : 0);
     }
     std::size_t text_end(std::size_t stop) { return text_end(data(), stop); }
+    // The text of the line, or the part of it, from `start` to `stop`.
+    std::string_view text_between(std::size_t start, std::size_t stop)
+    {
+        return {data() + start, text_end(stop) - start};
+    }
 
     // The next whole line with its line feed (the last line of the data has
     // none when the data ends without one), for tests and tools that want

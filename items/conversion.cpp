@@ -213,11 +213,6 @@ void end_line(conversion& state, text_writer& out)
     state.rest = line_rest::none;
 }
 
-inline std::string_view part_of(text_reader& in, std::size_t start, std::size_t stop)
-{
-    return {in.data() + start, in.text_end(stop) - start};
-}
-
 enum class next_line { in_record, separator, not_in_block };
 
 // Converts the whole lines of the block from `start` on as begin_line
@@ -365,7 +360,7 @@ run_end convert_text(text_reader& in, text_writer& out)
         std::size_t lf = 0;
         if (state.rest != line_rest::none) {
             const bool ends_here = in.next_line_feed(lf);
-            continue_line(state, part_of(in, 0, ends_here ? lf : in.end()), out);
+            continue_line(state, in.text_between(0, ends_here ? lf : in.end()), out);
             if (!ends_here) {
                 keep_from = in.end();
                 if (out.failed())
@@ -379,7 +374,7 @@ run_end convert_text(text_reader& in, text_writer& out)
         // A line that goes on in the next block is begun here once its head
         // is in; until then it is kept.
         keep_from = start;
-        if (const auto part = part_of(in, start, in.end()); part.size() >= v14::line_head_size) {
+        if (const auto part = in.text_between(start, in.end()); part.size() >= v14::line_head_size) {
             begin_line(state, part, false, out);
             keep_from = in.end();
         }
@@ -390,7 +385,7 @@ run_end convert_text(text_reader& in, text_writer& out)
         return out.flush() ? run_end::read_failed : run_end::write_failed;
     if (state.rest != line_rest::none)
         end_line(state, out);
-    else if (const auto last = part_of(in, 0, in.end()); !last.empty())
+    else if (const auto last = in.text_between(0, in.end()); !last.empty())
         begin_line(state, last, true, out);
     finish_conversion(state, out);
     return out.flush() ? run_end::complete : run_end::write_failed;

@@ -271,11 +271,6 @@ inline const char* readable_end_of(text_reader& in)
     return in.data() + in.end() + chunk_size;
 }
 
-inline std::string_view part_of(text_reader& in, std::size_t start, std::size_t stop)
-{
-    return {in.data() + start, in.text_end(stop) - start};
-}
-
 // Lists the whole lines of the block from `start` on as begin_line would,
 // with the item lines' place in the output buffer and the scan kept at
 // hand; returns where the rest of the block starts.
@@ -339,7 +334,7 @@ run_end list_text(text_reader& in, text_writer& out)
         std::size_t lf = 0;
         if (state.rest != line_rest::none) {
             const bool ends_here = in.next_line_feed(lf);
-            continue_line(state, part_of(in, 0, ends_here ? lf : in.end()), out);
+            continue_line(state, in.text_between(0, ends_here ? lf : in.end()), out);
             if (!ends_here) {
                 keep_from = in.end();
                 continue;
@@ -349,7 +344,7 @@ run_end list_text(text_reader& in, text_writer& out)
         }
         start = list_whole_lines(state, in, start, out);
         keep_from = start;
-        if (const auto part = part_of(in, start, in.end()); head_is_in(state, part)) {
+        if (const auto part = in.text_between(start, in.end()); head_is_in(state, part)) {
             begin_line(state, part, readable_end_of(in), line_end::later, out);
             keep_from = in.end();
         }
@@ -357,7 +352,7 @@ run_end list_text(text_reader& in, text_writer& out)
     if (!out.failed() && !in.failed()) {
         if (state.rest != line_rest::none)
             end_line(state, line_end::end_of_data, out);
-        else if (const auto last = part_of(in, 0, in.end()); !last.empty())
+        else if (const auto last = in.text_between(0, in.end()); !last.empty())
             begin_line(state, last, readable_end_of(in), line_end::end_of_data, out);
     }
     if (!out.flush())
