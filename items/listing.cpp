@@ -184,18 +184,23 @@ inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::si
 }
 
 // Whether the line (or its part in the block) holds the nine commas of the
-// fixed fields, and where.  They mostly stand in its first 64 bytes; else
-// they are searched for from where an earlier block left off, and once all
+// fixed fields, searched for from where an earlier block left off; once all
 // are found they stay found.
+inline bool search_fixed_fields(listing& state, std::string_view line)
+{
+    if (state.commas_found < fixed_field_count)
+        state.commas_found = find_commas(line.data(), state.searched, line.size(), state.comma.data(),
+                                         state.commas_found, fixed_field_count);
+    return state.commas_found == fixed_field_count;
+}
+
+// The same, where they mostly stand: in the first 64 bytes of a line that
+// no earlier block began.
 inline bool has_fixed_fields(listing& state, std::string_view line)
 {
-    if (state.commas_found == fixed_field_count)
+    if (state.commas_found == 0 && state.searched == 0 && find_fixed_fields_in_chunk(line, state.comma))
         return true;
-    if (state.searched == 0 && find_fixed_fields_in_chunk(line, state.comma))
-        return true;
-    state.commas_found = find_commas(line.data(), state.searched, line.size(), state.comma.data(),
-                                     state.commas_found, fixed_field_count);
-    return state.commas_found == fixed_field_count;
+    return search_fixed_fields(state, line);
 }
 
 // An item line, or its part up to at least its ninth comma, without its end.
@@ -206,7 +211,7 @@ char* write_item_line(char* out, std::string_view line, const char* readable_end
     // first chunk of a line that no earlier block began.
     std::array<std::size_t, fixed_field_count> comma;
     if ((state.commas_found | state.searched) != 0 || !find_fixed_fields_in_chunk(line, comma)) {
-        const bool expanded = has_fixed_fields(state, line);
+        const bool expanded = search_fixed_fields(state, line);
         state.commas_found = 0;
         state.searched = 0;
         if (!expanded)
