@@ -130,6 +130,9 @@ struct tool_case {
     std::function<std::string(std::size_t argument, std::size_t read_before)> output_after_read_error;
     std::function<std::string(std::size_t argument)> read_message;
     int read_error_status = 1;
+    // Whether a line of the input is long enough to be written in parts,
+    // so that part of it may be written before a read error.
+    bool streams_long_lines = true;
 };
 
 // A call of the clean run and how to find it again.
@@ -323,7 +326,8 @@ expected_run expected_for(const tool_case& tool, const fault_point& point)
         return {1, tool.write_message, tool.clean_output.substr(0, point.written_before)};
     if (error && (point.call.call == "read" || point.call.call == "lseek"))
         return {tool.read_error_status, tool.read_message(point.argument),
-                tool.output_after_read_error(point.argument, point.read_before), tool.read_error_status != 0};
+                tool.output_after_read_error(point.argument, point.read_before),
+                tool.read_error_status != 0 && tool.streams_long_lines};
     return {0, "", tool.clean_output};
 }
 
@@ -460,6 +464,28 @@ TEST(FaultInjection, CsvlistMeetsEveryFaultOfItsDataFilesAsPromised)
     tool.output_after_read_error = [&](std::size_t, std::size_t read) {
         return model::listing(whole_lines(csv, read));
     };
+    check_every_fault(tool);
+}
+
+// A line kept whole for lack of its nine commas, then cut short by a read
+// error, is not listed.
+TEST(FaultInjection, CsvlistListsNoLineCutShortByAReadError)
+{
+    const scratch_dir dir;
+    const std::string csv = std::string(11, '\n') + "a,1";
+    const auto file = dir.write("short.csv", csv);
+    tool_case tool;
+    tool.name = "csvlist, a short file";
+    tool.program = CSVLIST_PATH;
+    tool.args = {file};
+    tool.inputs = {{file, csv}};
+    tool.clean_output = model::listing(csv);
+    tool.write_message = "cannot write standard output\r\n";
+    tool.read_message = [&](std::size_t) { return "cannot read " + file + "\r\n"; };
+    tool.output_after_read_error = [&](std::size_t, std::size_t read) {
+        return model::listing(whole_lines(csv, read));
+    };
+    tool.streams_long_lines = false;
     check_every_fault(tool);
 }
 
