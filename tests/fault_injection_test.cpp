@@ -447,24 +447,29 @@ TEST(FaultInjection, VaskelMeetsEveryFaultOfItsDataFilesAsPromised)
     check_every_fault(tool);
 }
 
-TEST(FaultInjection, CsvlistMeetsEveryFaultOfItsDataFilesAsPromised)
+// csvlist listing `file`, which holds `csv`.
+tool_case csvlist_case(const std::string& name, const std::string& file, const std::string& csv)
 {
-    const scratch_dir dir;
-    const std::string csv = model::conversion(several_blocks_of_1_4());
-    ASSERT_GT(csv.size(), three_blocks);
-    const auto file = dir.write("items.csv", csv);
     tool_case tool;
-    tool.name = "csvlist";
+    tool.name = name;
     tool.program = CSVLIST_PATH;
     tool.args = {file};
     tool.inputs = {{file, csv}};
     tool.clean_output = model::listing(csv);
     tool.write_message = "cannot write standard output\r\n";
-    tool.read_message = [&](std::size_t) { return "cannot read " + file + "\r\n"; };
-    tool.output_after_read_error = [&](std::size_t, std::size_t read) {
+    tool.read_message = [file](std::size_t) { return "cannot read " + file + "\r\n"; };
+    tool.output_after_read_error = [csv](std::size_t, std::size_t read) {
         return model::listing(whole_lines(csv, read));
     };
-    check_every_fault(tool);
+    return tool;
+}
+
+TEST(FaultInjection, CsvlistMeetsEveryFaultOfItsDataFilesAsPromised)
+{
+    const scratch_dir dir;
+    const std::string csv = model::conversion(several_blocks_of_1_4());
+    ASSERT_GT(csv.size(), three_blocks);
+    check_every_fault(csvlist_case("csvlist", dir.write("items.csv", csv), csv));
 }
 
 // A line kept whole for lack of its nine commas, then cut short by a read
@@ -473,18 +478,7 @@ TEST(FaultInjection, CsvlistListsNoLineCutShortByAReadError)
 {
     const scratch_dir dir;
     const std::string csv = std::string(11, '\n') + "a,1";
-    const auto file = dir.write("short.csv", csv);
-    tool_case tool;
-    tool.name = "csvlist, a short file";
-    tool.program = CSVLIST_PATH;
-    tool.args = {file};
-    tool.inputs = {{file, csv}};
-    tool.clean_output = model::listing(csv);
-    tool.write_message = "cannot write standard output\r\n";
-    tool.read_message = [&](std::size_t) { return "cannot read " + file + "\r\n"; };
-    tool.output_after_read_error = [&](std::size_t, std::size_t read) {
-        return model::listing(whole_lines(csv, read));
-    };
+    auto tool = csvlist_case("csvlist, a short file", dir.write("short.csv", csv), csv);
     tool.streams_long_lines = false;
     check_every_fault(tool);
 }
