@@ -227,19 +227,18 @@ char* write_item_line(char* out, std::string_view line, const char* readable_end
     return copy_run(out, line.data() + notes, line.size() - notes, notes_span, readable_end);
 }
 
-// The same for a long line, written in parts.
+// The same for a long line, written in parts: its fixed fields as for any
+// line, its notes through the writer's buffer.
 void put_long_item_line(std::string_view line, const char* readable_end, listing& state, text_writer& out)
 {
-    const bool expanded = search_fixed_fields(state, line);
-    const auto comma = state.comma;
-    state.commas_found = 0;
-    state.searched = 0;
-    if (!expanded) {
+    if (!search_fixed_fields(state, line)) {
+        state.commas_found = 0;
+        state.searched = 0;
         out.put_long(line);
         return;
     }
-    const std::size_t notes = comma[fixed_field_count - 1] + 1;
-    out.commit(write_expanded_front(out.claim(notes + line_slack), line.data(), comma, readable_end));
+    const std::size_t notes = state.comma[fixed_field_count - 1] + 1;
+    out.commit(write_item_line(out.claim(notes + line_slack), line.substr(0, notes), readable_end, state));
     out.put_long(line.substr(notes));
 }
 
