@@ -47,7 +47,7 @@ bool text_reader::try_make_room(std::size_t kept)
     return line_feed_masks_.size() >= masks || line_feed_masks_.try_resize(masks);
 }
 
-bool text_reader::reserve()
+bool text_reader::has_memory() const
 {
     return block_.size() > 0 && line_feed_masks_.size() > 0;
 }
@@ -167,7 +167,7 @@ text_writer::text_writer(std::string& memory, std::size_t block_size)
     buffer_.try_resize(block_size_);
 }
 
-bool text_writer::reserve()
+bool text_writer::has_memory() const
 {
     return buffer_.size() > 0;
 }

@@ -84,7 +84,7 @@ public:
     // Whether the memory of the first block came, which the constructor
     // asks for without an exception.  Where memory runs short later,
     // fill() throws std::bad_alloc.
-    bool reserve();
+    bool has_memory() const;
 
     // Where the input may keep a read waiting (anything but a regular
     // file), what `out` holds is written out before each read, so that
@@ -225,7 +225,7 @@ public:
     // Whether the memory of the buffer came, which the constructor asks for
     // without an exception.  Where memory runs short later, a claim throws
     // std::bad_alloc.
-    bool reserve();
+    bool has_memory() const;
 
     // Any text, each line feed written as CR LF.
     void put(std::string_view text);

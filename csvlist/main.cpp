@@ -88,7 +88,7 @@ int main(int argc, char* argv[])
     check_not_standard_output(file, name);
     todo::text_reader in(file.get());
     todo::text_writer out(todo::sys::standard_output);
-    if (!in.reserve() || !out.reserve())
+    if (!in.has_memory() || !out.has_memory())
         fail(out_of_memory(name));
 
     const auto end = todo::list_text(in, out);

@@ -51,7 +51,7 @@ void convert(const char* old_name, const char* new_name)
     // as it was.
     todo::text_reader in(old_file.get());
     todo::text_writer out;
-    if (!in.reserve() || !out.reserve())
+    if (!in.has_memory() || !out.has_memory())
         fatal(out_of_memory);
     todo::descriptor new_file(todo::sys::create_for_writing(new_name));
     if (!new_file)
