@@ -1,6 +1,7 @@
 #include "bench/generate.hpp"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "items/conversion.hpp"
@@ -45,6 +46,8 @@ std::string text_of(random_numbers& random, std::size_t length, bool with_escape
     return text;
 }
 
+// Where the generated 1.4 lines go: straight to the output, or, for a 1.5
+// file, into memory, to be converted as vaskel converts them.
 class line_sink {
 public:
     line_sink(bool as_csv, text_writer& out) : as_csv_(as_csv), out_(out) {}
@@ -52,7 +55,8 @@ public:
     {
         bytes_ += text.size() + 2;
         if (as_csv_) {
-            convert_line(state_, text, out_);
+            old_data_.append(text);
+            old_data_ += '\n';
         } else {
             out_.put(text);
             out_.put('\n');
@@ -60,15 +64,17 @@ public:
     }
     void finish()
     {
-        if (as_csv_)
-            finish_conversion(state_, out_);
+        if (!as_csv_)
+            return;
+        text_reader in(old_data_);
+        convert_text(in, out_);
     }
     std::uint64_t bytes() const { return bytes_; }
 
 private:
     bool as_csv_;
     text_writer& out_;
-    conversion state_;
+    std::string old_data_;
     std::uint64_t bytes_ = 0;
 };
 

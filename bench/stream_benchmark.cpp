@@ -21,15 +21,30 @@ std::string sample_text(std::string_view line_end, bool stray_crs)
     return text;
 }
 
+// Calls `take` with each whole line of `in`, without its line end, as the
+// tools' loops step from line to line.
+template <typename Take>
+void each_line(todo::text_reader& in, Take take)
+{
+    std::size_t keep_from = 0;
+    while (in.fill(keep_from)) {
+        std::size_t start = 0;
+        std::size_t lf = 0;
+        while (in.next_line_feed(lf)) {
+            take(in.text_between(start, lf));
+            start = lf + 1;
+        }
+        keep_from = start;
+    }
+}
+
 void read_lines(benchmark::State& state, std::string_view line_end, bool stray_crs)
 {
     const std::string text = sample_text(line_end, stray_crs);
     for (auto _ : state) {
         todo::text_reader in(text);
-        std::string_view line;
         std::size_t lines = 0;
-        while (in.read_line(line))
-            ++lines;
+        each_line(in, [&](std::string_view) { ++lines; });
         benchmark::DoNotOptimize(lines);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
@@ -43,9 +58,10 @@ void write_lines(benchmark::State& state)
         written.clear();
         todo::text_reader in(text);
         todo::text_writer out(written);
-        std::string_view line;
-        while (in.read_line(line))
+        each_line(in, [&](std::string_view line) {
             out.put(line);
+            out.put('\n');
+        });
         out.flush();
         benchmark::DoNotOptimize(written.data());
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Byte work for the hot paths, in place of one call per line or per field:
 // the masks of one 64-byte chunk, and copies and searches that go 16 to 64
-// bytes at a time.  SSE2 where the target has it, plain loops elsewhere.
+// bytes at a time.  SSE2 where the target has it, plain loops elsewhere;
+// nothing here knows what the bytes mean to a tool.
 
 #include <bit>
 #include <cstddef>
@@ -62,59 +63,69 @@ inline char* copy_bytes(char* to, const char* from, std::size_t size)
     return to + size;
 }
 
-// Copies [from, end) with each '~' dropped and the byte after it taken as it
-// stands.  A '~' that ends the range leaves `escape_pending` set, so that the
-// first byte of the next range is taken as it stands.  A note shorter than
-// 64 bytes without '~', as most are, is one step here; the rest goes 64
-// bytes at a time out of line.  May read and write up to 63 bytes past the
-// end of both ranges.
-char* copy_unescaped_slowly(char* to, const char* from, const char* end, bool& escape_pending);
-
-#if defined(__SSE2__)
-// Copies 64 bytes and returns where the '~' are among them.
-inline std::uint64_t copy_chunk_finding_tildes(char* to, const char* from)
+// Copies `size` bytes; where `size` is at most `span` and `span` bytes from
+// `from` are before `readable_end`, it copies `span` bytes in one go,
+// whatever `size` is, so that a run of a size that varies costs no guess
+// of a branch on it.  `span` is a multiple of 16.
+inline char* copy_in_span(char* to, const char* from, std::size_t size, std::size_t span, const char* readable_end)
 {
-    const __m128i tilde = _mm_set1_epi8('~');
+    if (size <= span && span <= static_cast<std::size_t>(readable_end - from)) {
+#if defined(__SSE2__)
+#pragma GCC unroll 16
+        for (std::size_t i = 0; i < span; i += 16)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
+        std::memcpy(to, from, span);
+#endif
+        return to + size;
+    }
+    return copy_bytes(to, from, size);
+}
+
+// Copies the 64 bytes at `from` and returns where `byte` stands among
+// them, bit i for from[i].
+inline std::uint64_t copy_chunk_finding(char* to, const char* from, char byte)
+{
+#if defined(__SSE2__)
+    const __m128i needle = _mm_set1_epi8(byte);
     const auto copy_16 = [&](int part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * part), bytes);
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, tilde)))}
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)))}
                << (16 * part);
     };
     return copy_16(0) | copy_16(1) | copy_16(2) | copy_16(3);
-}
+#else
+    std::uint64_t mask = 0;
+    for (std::size_t i = 0; i < chunk_size; ++i) {
+        to[i] = from[i];
+        mask |= std::uint64_t{from[i] == byte} << i;
+    }
+    return mask;
 #endif
-
-inline char* copy_unescaped(char* to, const char* from, const char* end, bool& escape_pending)
-{
-#if defined(__SSE2__)
-    const auto size = static_cast<std::size_t>(end - from);
-    if (size <= chunk_size && !escape_pending && (copy_chunk_finding_tildes(to, from) & first_bits(size)) == 0)
-        return to + size;
-#endif
-    return copy_unescaped_slowly(to, from, end, escape_pending);
 }
 
-// Stores the offsets from `line` of the commas in [line + from, line + to)
-// until `comma` holds `wanted` of them; `found` are there already.  Returns
+// Stores the offsets from `line` of each `byte` in [line + from, line + to)
+// until `places` holds `wanted` of them; `found` are there already.  Returns
 // how many it holds then.
-inline std::size_t find_commas(const char* line, std::size_t from, std::size_t to, std::size_t* comma,
-                               std::size_t found, std::size_t wanted)
+inline std::size_t find_bytes(char byte, const char* line, std::size_t from, std::size_t to, std::size_t* places,
+                              std::size_t found, std::size_t wanted)
 {
     std::size_t i = from;
 #if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(',');
+    const __m128i needle = _mm_set1_epi8(byte);
     for (; i < to && found < wanted; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + i));
         auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle))) &
                     static_cast<unsigned>(first_bits(to - i));
         for (; mask != 0 && found < wanted; mask &= mask - 1)
-            comma[found++] = i + lowest_bit(mask);
+            places[found++] = i + lowest_bit(mask);
     }
 #else
     for (; i < to && found < wanted; ++i)
-        if (line[i] == ',')
-            comma[found++] = i;
+        if (line[i] == byte)
+            places[found++] = i;
 #endif
     return found;
 }
@@ -137,10 +148,6 @@ inline std::uint64_t byte_mask(const char* chunk, char byte)
     return mask;
 #endif
 }
-
-} // namespace todo
-
-namespace todo {
 
 // Removes every `byte` from [data, data + size) in place; returns the new
 // size.  For the rare block that needs it, so not inline.

@@ -7,21 +7,6 @@
 
 namespace todo {
 
-void append_dos_text(std::string& out, std::string_view text)
-{
-    while (!text.empty()) {
-        const auto* lf = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
-        if (lf == nullptr) {
-            out.append(text);
-            return;
-        }
-        const auto before = static_cast<std::size_t>(lf - text.data());
-        out.append(text.data(), before);
-        out.append("\r\n", 2);
-        text.remove_prefix(before + 1);
-    }
-}
-
 text_reader::text_reader(int fd, std::size_t block_size) : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1))
 {
     try_make_room(0);
@@ -126,36 +111,6 @@ void text_reader::scan()
     line_feeds_ = end_ > scan_from_ ? line_feed_masks_[0] : 0;
 }
 
-bool text_reader::read_line(std::string_view& line)
-{
-    carry_.clear();
-    for (;;) {
-        std::size_t lf = 0;
-        if (next_line_feed(lf)) {
-            const std::size_t start = line_start_;
-            const std::size_t stop = text_end(lf);
-            line_start_ = lf + 1;
-            if (carry_.empty()) {
-                data()[stop] = '\n';
-                line = std::string_view(data() + start, stop + 1 - start);
-            } else {
-                carry_.append(data() + start, stop - start);
-                carry_ += '\n';
-                line = carry_;
-            }
-            return true;
-        }
-        carry_.append(text_between(line_start_, end_));
-        line_start_ = 0;
-        if (!fill(end_))
-            break;
-    }
-    if (failed_ || carry_.empty())
-        return false;
-    line = carry_;
-    return true;
-}
-
 text_writer::text_writer(int fd, std::size_t block_size) : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1))
 {
     buffer_.try_resize(block_size_);
@@ -172,19 +127,31 @@ bool text_writer::has_memory() const
     return buffer_.size() > 0;
 }
 
+namespace {
+
+// How DOS text is written: `write` is given the runs of `text` between its
+// line feeds, and a CR LF for each line feed.  False once `write` fails.
+template <typename Write>
+bool write_as_dos_text(std::string_view text, Write write)
+{
+    for (;;) {
+        const auto lf = text.find('\n');
+        if (lf == std::string_view::npos)
+            return text.empty() || write(text);
+        if (!write(text.substr(0, lf)) || !write("\r\n"))
+            return false;
+        text.remove_prefix(lf + 1);
+    }
+}
+
+} // namespace
+
 void text_writer::put(std::string_view text)
 {
-    while (!text.empty()) {
-        const auto* lf = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
-        if (lf == nullptr) {
-            put_plain(text);
-            return;
-        }
-        const auto before = static_cast<std::size_t>(lf - text.data());
-        put_plain(text.substr(0, before));
-        put_plain("\r\n");
-        text.remove_prefix(before + 1);
-    }
+    write_as_dos_text(text, [this](std::string_view run) {
+        put_plain(run);
+        return true;
+    });
 }
 
 void text_writer::put_long(std::string_view text)
@@ -271,14 +238,7 @@ void text_writer::drop_held()
 
 bool write_dos_text(int fd, std::string_view text)
 {
-    for (;;) {
-        const auto lf = text.find('\n');
-        if (lf == std::string_view::npos)
-            return sys::write_all(fd, text.data(), text.size());
-        if (!sys::write_all(fd, text.data(), lf) || !sys::write_all(fd, "\r\n", 2))
-            return false;
-        text.remove_prefix(lf + 1);
-    }
+    return write_as_dos_text(text, [fd](std::string_view run) { return sys::write_all(fd, run.data(), run.size()); });
 }
 
 } // namespace todo

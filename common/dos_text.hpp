@@ -23,9 +23,6 @@ namespace todo {
 // About the size of the L2 cache; larger blocks measured slower.
 inline constexpr std::size_t default_block_size = 128 * 1024;
 
-// Appends `text` to `out` with each line feed written as CR LF.
-void append_dos_text(std::string& out, std::string_view text);
-
 // Memory from the C heap, left unset.  A shortage gives a failed resize
 // rather than an exception, which could not always be made then, and a
 // long block grows in place rather than being copied whole.
@@ -169,13 +166,6 @@ public:
         return {data() + start, text_end(stop) - start};
     }
 
-    // The next whole line with its line feed (the last line of the data has
-    // none when the data ends without one), for tests and tools that want
-    // whole lines.  The view stays valid until the next call.  False at the
-    // end of the data or after a read error; a line cut short by a read
-    // error is dropped.
-    bool read_line(std::string_view& line);
-
     bool failed() const { return failed_; }
 
 private:
@@ -205,8 +195,6 @@ private:
     std::uint64_t line_feeds_ = 0;
     bool data_ended_ = false;
     bool failed_ = false;
-    std::size_t line_start_ = 0; // for read_line
-    std::string carry_;
 };
 
 // Buffers DOS text and writes it out in blocks, to a file or to memory.
@@ -261,16 +249,18 @@ public:
 
     // Output from here on is held back, however long it grows, until
     // release() lets it go or drop_held() takes it back; held_byte() can
-    // still change it.
+    // still change it.  hold() leaves the buffer where it is.
     void hold() { held_from_ = used_; }
-    void release()
+    // True when what was held had been set aside and is now written out,
+    // so that the buffer has moved and room must be claimed again.
+    bool release()
     {
         held_from_ = not_held;
-        if (!held_blocks_.empty())
-            write_held_blocks();
+        if (held_blocks_.empty())
+            return false;
+        write_held_blocks();
+        return true;
     }
-    // release() where the caller knows that nothing held was set aside.
-    void release_unmoved() { held_from_ = not_held; }
     void drop_held();
     // The byte `offset` bytes after where hold() was called; the first
     // claim after hold() stays in one piece.

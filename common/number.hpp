@@ -1,4 +1,7 @@
 #pragma once
+// Numbers as the item files hold them: decimal, read as 16-bit signed
+// values, from a field that stands whole in memory or from text that comes
+// in parts, and written in decimal.
 
 #include <array>
 #include <bit>
@@ -54,9 +57,7 @@ private:
     bool negative_ = false;
 };
 
-// The number that starts at `pos` of `text`, as number_reader reads it; a
-// position past the end reads as 0.
-std::int16_t read_number(std::string_view text, std::size_t pos = 0);
+namespace detail {
 
 // "0" to "999" as they are written: the digits in the low bytes, first
 // digit lowest, and their count in the top byte.
@@ -73,65 +74,16 @@ inline constexpr auto decimal_digits = [] {
     return table;
 }();
 
-// Writes `value` in decimal without a call, for |value| < 1000000; may
-// write up to 4 bytes past the end.
-inline char* write_decimal(char* out, int value)
+inline unsigned digit_value(char c)
 {
-    if constexpr (std::endian::native == std::endian::little) {
-        *out = '-';
-        out += value < 0 ? 1 : 0;
-        auto left = static_cast<std::uint32_t>(value < 0 ? -value : value);
-        const auto below_1000 = [&out](std::uint32_t n) {
-            const std::uint32_t digits = decimal_digits[n];
-            std::memcpy(out, &digits, sizeof digits);
-            out += digits >> 24;
-        };
-        if (left >= 1000) {
-            below_1000(left / 1000);
-            left %= 1000;
-            const std::uint32_t digits = (left / 100 + '0') | (left / 10 % 10 + '0') << 8 | (left % 10 + '0') << 16;
-            std::memcpy(out, &digits, sizeof digits);
-            return out + 3;
-        }
-        below_1000(left);
-        return out;
-    } else {
-        return std::to_chars(out, out + 7, value).ptr;
-    }
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
 }
 
-// One to three digits, as fields mostly are, read without a loop; reads 3
-// bytes from `text` whatever the size of [text, end).
-struct short_number {
-    bool found;     // [text, end) is one to three digits
-    bool canonical; // and is written as write_decimal writes its value
-    std::int16_t value;
-};
-
-inline short_number read_short_number(const char* text, const char* end)
+// All bits set where `condition` holds, for choices that the compiler would
+// otherwise make with a branch.
+inline unsigned all_if(bool condition)
 {
-    const auto size = static_cast<std::size_t>(end - text);
-    const auto digit = [text](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0'; };
-    const unsigned first = digit(0);
-    const unsigned second = digit(1);
-    const unsigned third = digit(2);
-    const bool found = (size - 1 < 3) & (first <= 9) & ((size < 2) | (second <= 9)) & ((size < 3) | (third <= 9));
-    const unsigned two = first * 10 + second;
-    const unsigned value = size == 1 ? first : size == 2 ? two : two * 10 + third;
-    const bool canonical = found && (first != 0 || size == 1);
-    return {found, canonical, static_cast<std::int16_t>(value)};
-}
-
-// The number in [text, end) as number_reader reads it.
-std::int16_t read_number_in(const char* text, const char* end);
-
-inline std::int16_t read_field_number(const char* text, const char* end)
-{
-    const auto digit = static_cast<unsigned>(static_cast<unsigned char>(text[0])) - '0';
-    if (end - text == 1 && digit <= 9)
-        return static_cast<std::int16_t>(digit);
-    const short_number number = read_short_number(text, end);
-    return number.found ? number.value : read_number_in(text, end);
+    return 0u - static_cast<unsigned>(condition);
 }
 
 // Whether [text, end) is one to four digits without a leading zero (or a
@@ -152,19 +104,69 @@ inline bool stands_as_written(const char* text, const char* end)
         const std::uint32_t in_range = 0xffffffffu >> (8 * (4 - size));
         return (not_digits & in_range) == 0 && (text[0] != '0' || size == 1);
     } else {
-        return read_short_number(text, end).canonical;
+        bool digits = true;
+        for (std::size_t i = 0; i < size; ++i)
+            digits = digits && digit_value(text[i]) <= 9;
+        return digits && (text[0] != '0' || size == 1);
     }
 }
 
-// Writes the number in [text, end) as write_decimal writes what
-// number_reader reads there; where the field already stands so, it is
-// copied.  May write up to 4 bytes past the end.
-char* write_number_read_from(char* out, const char* text, const char* end);
+std::int16_t read_number_in(const char* text, const char* end);
 
+} // namespace detail
+
+// Writes `value` in decimal without a call, for |value| < 1000000; may
+// write up to 4 bytes past the end.
+inline char* write_decimal(char* out, int value)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        *out = '-';
+        out += value < 0 ? 1 : 0;
+        auto left = static_cast<std::uint32_t>(value < 0 ? -value : value);
+        const auto below_1000 = [&out](std::uint32_t n) {
+            const std::uint32_t digits = detail::decimal_digits[n];
+            std::memcpy(out, &digits, sizeof digits);
+            out += digits >> 24;
+        };
+        if (left >= 1000) {
+            below_1000(left / 1000);
+            left %= 1000;
+            const std::uint32_t digits = (left / 100 + '0') | (left / 10 % 10 + '0') << 8 | (left % 10 + '0') << 16;
+            std::memcpy(out, &digits, sizeof digits);
+            return out + 3;
+        }
+        below_1000(left);
+        return out;
+    } else {
+        return std::to_chars(out, out + 7, value).ptr;
+    }
+}
+
+// The number that the field [text, end) holds, as number_reader reads it.
+// One digit, as most fields hold, is taken at once, and two digits (a
+// rank) without a further branch on how many; reads 2 bytes from `text`
+// whatever the size of the field.
+inline std::int16_t read_field_number(const char* text, const char* end)
+{
+    const auto size = static_cast<std::size_t>(end - text);
+    const unsigned first = detail::digit_value(text[0]);
+    if (size == 1 && first <= 9)
+        return static_cast<std::int16_t>(first);
+    const unsigned second = detail::digit_value(text[1]);
+    const bool two = size == 2;
+    if ((size - 1 < 2) & (first <= 9) & (!two | (second <= 9)))
+        return static_cast<std::int16_t>(first + ((first * 9 + second) & detail::all_if(two)));
+    return detail::read_number_in(text, end);
+}
+
+// Writes the number that the field [text, end) holds, as write_decimal
+// writes what number_reader reads there; a field that already stands so is
+// copied.  Reads 4 bytes from `text` whatever the size of the field, and
+// may write up to 4 bytes past the end.
 inline char* write_field_number(char* out, const char* text, const char* end)
 {
-    if (!stands_as_written(text, end))
-        return write_number_read_from(out, text, end);
+    if (!detail::stands_as_written(text, end))
+        return write_decimal(out, detail::read_number_in(text, end));
     std::memcpy(out, text, 4);
     return out + (end - text);
 }

@@ -1,14 +1,19 @@
 #include "items/conversion.hpp"
 
-#include <new>
-#include <string>
+#include <cstdint>
+#include <optional>
+#include <type_traits>
 
 #include "common/byte_scan.hpp"
+#include "common/line_loop.hpp"
+#include "common/number.hpp"
 #include "items/layout_v14.hpp"
 #include "items/layout_v15.hpp"
 
 namespace todo {
 namespace {
+
+using v14::line_kind;
 
 // The most a line writes besides its text, with the copies' overrun.
 constexpr std::size_t line_slack = 96;
@@ -16,214 +21,257 @@ constexpr std::size_t line_slack = 96;
 // included: an empty line 0 gives a front of up to ten.
 constexpr std::size_t most_written_per_byte = 10;
 
-// What each kind of line writes, straight into room for its text and
-// line_slack.  A line writes what it can at once and the rest at its end;
-// an item's front is held from line 0 on, with a place kept for the dash
-// flag that line 5 gives.
+// The work of the 1.4 file's lines on the 1.5 file, for the block loop.
+// Each line is worked on where it stands in the reader's block and written
+// straight into room claimed in the writer's buffer; a record's item front
+// is held from line 0 on, with a place kept for the dash flag that line 5
+// gives.
+class converter {
+public:
+    explicit converter(text_writer& writer) : out(writer) {}
 
-inline char* write_category_line_start(char* out, std::string_view line)
-{
-    out = v15::write_category_letter(out, signed_byte(byte_at(line, 0)));
-    *out++ = ':';
-    return line.size() > 2 ? copy_bytes(out, line.data() + 2, line.size() - 2) : out;
-}
-inline char* end_category_line(char* out)
-{
-    return v15::write_line_end(out);
-}
+    void start() {}
+    bool carries_a_line() const { return carried.has_value(); }
+    void continue_line(std::string_view part);
+    void end_line(line_end end);
+    std::size_t whole_lines(text_reader& in, std::size_t start);
+    static bool head_is_in(std::string_view part) { return part.size() >= v14::line_head_size; }
+    void begin_line(text_reader& in, std::string_view head);
+    void last_line(text_reader& in, std::string_view line);
+    void finish();
 
-inline char* write_item_front(char* out, std::string_view line0, std::size_t& dash_flag_at)
-{
-    char* const front = out;
-    out = v15::write_item_category(out, v14::category(line0));
-    *out++ = ',';
-    out = v15::write_number_field(out, v14::rank(line0));
-    dash_flag_at = static_cast<std::size_t>(out - front);
-    *out++ = '0';
-    *out++ = ',';
-    return out;
-}
+    // What the lines' rules work with.
+    text_writer& out;
+    // What is claimed again after a call of the writer's own that may have
+    // moved its buffer: at least what the rest of the block can give.
+    std::size_t room = line_slack;
+    std::size_t dash_flag_at = 0; // in the held item front
+    // The held item front, while it stands where it was written in the room
+    // claimed for the whole lines of the block.
+    char* front = nullptr;
+    std::int16_t interval_unit = 0;
+    number_reader interval_count;
+    bool escape_pending = false; // a note's part ended with '~'
 
-inline char* write_text(char* out, std::string_view text)
-{
-    return copy_bytes(out, text.data(), text.size());
-}
-inline char* end_text(char* out)
-{
-    *out = ',';
-    return out + 1;
-}
-
-// The count, the unit and the mark.
-inline char* write_unit_line_fields(char* out, int count, int unit)
-{
-    out = v15::write_number_field(out, count);
-    out = v15::write_number_field(out, unit);
-    std::memcpy(out, v15::unmarked, 2);
-    return out + 2;
-}
-// For a whole unit line.  The unit is mostly one digit, which is then
-// written as it stands.
-inline char* write_unit_line(char* out, std::string_view line4)
-{
-    const char* const count = line4.data() + v14::interval_count_position;
-    const char* const end = line4.data() + line4.size();
-    if (count < end)
-        out = write_field_number(out, count, end);
-    else
-        *out++ = '0';
-    *out++ = ',';
-    const char unit = byte_at(line4, 0);
-    if (static_cast<unsigned char>(unit - '0') <= 9)
-        *out++ = unit;
-    else
-        out = write_decimal(out, v14::interval_unit(line4));
-    *out++ = ',';
-    std::memcpy(out, v15::unmarked, 2);
-    return out + 2;
-}
-
-inline char* write_note(char* out, std::string_view note, bool& escape_pending)
-{
-    return copy_unescaped(out, note.data(), note.data() + note.size(), escape_pending);
-}
-inline char* end_note(char* out)
-{
-    *out = v15::note_end;
-    return out + 1;
-}
-
-inline char dash_flag_of(std::string_view line5)
-{
-    return v14::has_dash_flag(line5) ? '1' : '0';
-}
-
-inline bool holds_item_front(const conversion& state)
-{
-    return state.line_index > 0 && state.line_index < v14::first_note_line;
-}
-
-// Ends the record, or the category lines.
-void separate(conversion& state, text_writer& out)
-{
-    if (holds_item_front(state))
-        out.drop_held();
-    out.commit(v15::write_line_end(out.claim(2)));
-    state.in_items = true;
-    state.line_index = 0;
-}
-
-// The start of a line: the whole line, or a part of at least its head.
-void begin_line(conversion& state, std::string_view line, bool whole, text_writer& out)
-{
-    if (whole && v14::is_record_separator(line)) {
-        separate(state, out);
-        return;
+private:
+    // The kind of the line that comes next, counted in.
+    line_kind next_kind()
+    {
+        if (!in_items)
+            return line_kind::category;
+        const line_kind kind = v14::kind_of_record_line(line_index);
+        line_index += line_index < v14::first_note_line ? 1 : 0;
+        return kind;
     }
-    char* p = out.claim(line.size() + line_slack);
-    line_rest rest = line_rest::none;
-    if (!state.in_items) {
-        p = write_category_line_start(p, line);
-        p = whole ? end_category_line(p) : p;
-        rest = line_rest::category_name;
-    } else {
-        switch (state.line_index) {
-        case 0:
-            out.hold();
-            p = write_item_front(p, line, state.dash_flag_at);
-            rest = line_rest::ignored;
-            break;
-        case 1:
-        case 2:
-        case 3:
-            p = write_text(p, line);
-            p = whole ? end_text(p) : p;
-            rest = line_rest::text;
-            break;
-        case 4:
-            if (whole) {
-                p = write_unit_line(p, line);
-            } else {
-                state.interval_unit = static_cast<std::int16_t>(v14::interval_unit(line));
-                state.interval_count = number_reader();
-                state.interval_count.read(line.data() + v14::interval_count_position, line.data() + line.size());
-            }
-            rest = line_rest::count;
-            break;
-        case 5:
-            out.held_byte(state.dash_flag_at) = dash_flag_of(line);
-            out.release();
-            p = out.claim(0);
-            rest = line_rest::ignored;
-            break;
-        default:
-            state.escape_pending = false;
-            p = write_note(p, line, state.escape_pending);
-            p = whole ? end_note(p) : p;
-            rest = line_rest::note;
-            break;
+    bool holds_item_front() const { return line_index > 0 && line_index < v14::first_note_line; }
+    char* whole_line(char* p, std::string_view line);
+    // Ends the record, or the category lines.
+    char* separate(char* p)
+    {
+        if (holds_item_front()) {
+            out.commit(p);
+            out.drop_held();
+            p = out.claim(room);
+            front = nullptr;
         }
-        state.line_index += state.line_index < v14::first_note_line ? 1 : 0;
+        in_items = true;
+        line_index = 0;
+        return v15::write_line_end(p);
     }
-    out.commit(p);
-    if (!whole)
-        state.rest = rest;
-}
 
-// A further part of a line begun in an earlier block.
-void continue_line(conversion& state, std::string_view part, text_writer& out)
+    bool in_items = false; // past the first record separator
+    int line_index = 0;    // within the current record; stops counting at the first note
+    std::optional<line_kind> carried; // the kind of a line begun in an earlier block
+};
+
+// What each kind of line writes.  `head` writes the start of a line: the
+// whole line, or a part of it that holds at least its head; `middle` a
+// further part of a line that runs past a block; `end` what ends it; and
+// `whole` a whole line, its head and its end.  Each writes at `p`, in room
+// claimed for it, and returns where it stopped.
+
+struct category_line {
+    static char* head(converter&, char* p, std::string_view line)
+    {
+        p = v15::write_category_letter(p, signed_byte(v14::category_digit(line)));
+        *p++ = ':';
+        const std::size_t name = v14::category_name_position;
+        return line.size() > name ? copy_bytes(p, line.data() + name, line.size() - name) : p;
+    }
+    static void middle(converter& c, std::string_view part) { c.out.put_long(part); }
+    static char* end(converter&, char* p) { return v15::write_line_end(p); }
+    static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
+};
+
+// Line 0 begins the item front, which is held until line 5.
+struct category_and_rank_line {
+    static char* head(converter& c, char* p, std::string_view line0)
+    {
+        c.out.commit(p);
+        c.out.hold();
+        c.front = p;
+        p = v15::write_item_category(p, v14::category(line0));
+        *p++ = ',';
+        p = v15::write_number_field(p, v14::rank(line0));
+        c.dash_flag_at = static_cast<std::size_t>(p - c.front);
+        *p++ = '0';
+        *p++ = ',';
+        return p;
+    }
+    static void middle(converter&, std::string_view) {}
+    static char* end(converter&, char* p) { return p; }
+    static char* whole(converter& c, char* p, std::string_view line) { return head(c, p, line); }
+};
+
+struct text_line {
+    static char* head(converter&, char* p, std::string_view text) { return copy_bytes(p, text.data(), text.size()); }
+    static void middle(converter& c, std::string_view part) { c.out.put_long(part); }
+    static char* end(converter&, char* p)
+    {
+        *p = ',';
+        return p + 1;
+    }
+    static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
+};
+
+// The count, the unit and the mark.  A whole line writes a count that
+// stands as written, and a unit of one digit, as they stand.
+struct unit_and_count_line {
+    static char* head(converter& c, char* p, std::string_view line4)
+    {
+        c.interval_unit = static_cast<std::int16_t>(v14::interval_unit(line4));
+        c.interval_count = number_reader();
+        c.interval_count.read(line4.data() + v14::interval_count_position, line4.data() + line4.size());
+        return p;
+    }
+    static void middle(converter& c, std::string_view part)
+    {
+        c.interval_count.read(part.data(), part.data() + part.size());
+    }
+    static char* end(converter& c, char* p)
+    {
+        p = v15::write_number_field(p, c.interval_count.value());
+        p = v15::write_number_field(p, c.interval_unit);
+        return v15::write_unmarked(p);
+    }
+    static char* whole(converter&, char* p, std::string_view line4)
+    {
+        const char* const count = line4.data() + v14::interval_count_position;
+        const char* const end = line4.data() + line4.size();
+        if (count < end)
+            p = write_field_number(p, count, end);
+        else
+            *p++ = '0';
+        *p++ = ',';
+        const char unit = v14::unit_digit(line4);
+        if (static_cast<unsigned char>(unit - '0') <= 9)
+            *p++ = unit;
+        else
+            p = write_decimal(p, v14::interval_unit(line4));
+        *p++ = ',';
+        return v15::write_unmarked(p);
+    }
+};
+
+// Line 5 gives the dash flag and lets the item front go.
+struct dash_flag_line {
+    static char* head(converter& c, char* p, std::string_view line5)
+    {
+        const char flag = v14::has_dash_flag(line5) ? '1' : '0';
+        if (c.front != nullptr) {
+            c.front[c.dash_flag_at] = flag;
+            c.front = nullptr;
+            c.out.release();
+            return p;
+        }
+        c.out.commit(p);
+        c.out.held_byte(c.dash_flag_at) = flag;
+        return c.out.release() ? c.out.claim(c.room) : p;
+    }
+    static void middle(converter&, std::string_view) {}
+    static char* end(converter&, char* p) { return p; }
+    static char* whole(converter& c, char* p, std::string_view line) { return head(c, p, line); }
+};
+
+struct note_line {
+    static char* head(converter& c, char* p, std::string_view note)
+    {
+        c.escape_pending = false;
+        return v14::copy_unescaped(p, note.data(), note.data() + note.size(), c.escape_pending);
+    }
+    static void middle(converter& c, std::string_view part)
+    {
+        char* const p = c.out.claim(part.size() + line_slack);
+        c.out.commit(v14::copy_unescaped(p, part.data(), part.data() + part.size(), c.escape_pending));
+    }
+    static char* end(converter&, char* p)
+    {
+        *p = v15::note_end;
+        return p + 1;
+    }
+    static char* whole(converter& c, char* p, std::string_view note)
+    {
+        bool escape_pending = false;
+        return end(c, v14::copy_unescaped(p, note.data(), note.data() + note.size(), escape_pending));
+    }
+};
+
+// The rule of a kind of line known when the code is built, and of one
+// known only when it runs.
+template <line_kind Kind>
+constexpr auto rule_of()
 {
-    switch (state.rest) {
-    case line_rest::category_name:
-    case line_rest::text:
-        out.put_long(part);
-        break;
-    case line_rest::count:
-        state.interval_count.read(part.data(), part.data() + part.size());
-        break;
-    case line_rest::note:
-        out.commit(write_note(out.claim(part.size() + line_slack), part, state.escape_pending));
-        break;
-    case line_rest::none:
-    case line_rest::ignored:
-        break;
-    }
+    if constexpr (Kind == line_kind::category)
+        return category_line{};
+    else if constexpr (Kind == line_kind::category_and_rank)
+        return category_and_rank_line{};
+    else if constexpr (Kind == line_kind::text)
+        return text_line{};
+    else if constexpr (Kind == line_kind::unit_and_count)
+        return unit_and_count_line{};
+    else if constexpr (Kind == line_kind::dash_flag)
+        return dash_flag_line{};
+    else
+        return note_line{};
 }
 
-void end_line(conversion& state, text_writer& out)
+// Calls `work` with the rule of `kind`.
+template <typename Work>
+decltype(auto) with_rule(line_kind kind, Work work)
 {
-    char* p = out.claim(line_slack);
-    switch (state.rest) {
-    case line_rest::category_name:
-        p = end_category_line(p);
-        break;
-    case line_rest::text:
-        p = end_text(p);
-        break;
-    case line_rest::count:
-        p = write_unit_line_fields(p, state.interval_count.value(), state.interval_unit);
-        break;
-    case line_rest::note:
-        p = end_note(p);
-        break;
-    case line_rest::none:
-    case line_rest::ignored:
+    switch (kind) {
+    case line_kind::category:
+        return work(rule_of<line_kind::category>());
+    case line_kind::category_and_rank:
+        return work(rule_of<line_kind::category_and_rank>());
+    case line_kind::text:
+        return work(rule_of<line_kind::text>());
+    case line_kind::unit_and_count:
+        return work(rule_of<line_kind::unit_and_count>());
+    case line_kind::dash_flag:
+        return work(rule_of<line_kind::dash_flag>());
+    case line_kind::note:
         break;
     }
-    out.commit(p);
-    state.rest = line_rest::none;
+    return work(rule_of<line_kind::note>());
 }
 
-enum class next_line { in_record, separator, not_in_block };
+char* converter::whole_line(char* p, std::string_view line)
+{
+    if (v14::is_record_separator(line))
+        return separate(p);
+    return with_rule(next_kind(), [&](auto rule) { return rule.whole(*this, p, line); });
+}
 
-// Converts the whole lines of the block from `start` on as begin_line
-// would, but going through the lines of a record in their order, so that
-// what a line is costs no look-up, and with the place in the output buffer
-// kept at hand; returns where the rest of the block starts.
-std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t start, text_writer& out)
+// Works through the whole lines of the block as whole_line would, but
+// through a record's lines in their order, so that what a line is costs no
+// look-up.  Room for all that the rest of the block can give is claimed at
+// once, so that no line has to ask.
+std::size_t converter::whole_lines(text_reader& in, std::size_t start)
 {
     const char* const data = in.data();
     text_reader::line_feed_cursor at = in.cursor();
+    enum class next_line { in_record, separator, not_in_block };
     std::string_view line;
     const auto next = [&] {
         std::size_t lf = 0;
@@ -233,178 +281,110 @@ std::size_t convert_whole_lines(conversion& state, text_reader& in, std::size_t 
         start = lf + 1;
         return v14::is_record_separator(line) ? next_line::separator : next_line::in_record;
     };
-    // Room for all that the rest of the block can give, claimed at once so
-    // that no line has to ask.
-    char* p = nullptr;
-    const auto claim_the_rest = [&] { p = out.claim(most_written_per_byte * (in.end() - start) + line_slack); };
-    claim_the_rest();
-    // The held item front, while the buffer has not moved under it.
-    char* front = nullptr;
-    // Around the writer's own calls, which may move its buffer.
-    const auto writer_call = [&](auto call) {
-        out.commit(p);
-        call();
-        claim_the_rest();
-        front = nullptr;
+    room = most_written_per_byte * (in.end() - start) + line_slack;
+    char* p = out.claim(room);
+    const auto whole = [&](auto rule) { p = rule.whole(*this, p, line); };
+    // Line `index` of a record, unless the record or the block has ended.
+    next_line got = next_line::in_record;
+    const auto record_line = [&](auto index) {
+        if ((got = next()) != next_line::in_record)
+            return false;
+        whole(rule_of<v14::kind_of_record_line(index)>());
+        line_index = index + 1;
+        return true;
     };
 
-    while (!state.in_items) {
-        const next_line got = next();
-        if (got == next_line::not_in_block) {
-            out.commit(p);
-            in.set_cursor(at);
-            return start;
-        }
-        if (got == next_line::separator) {
-            writer_call([&] { separate(state, out); });
-        } else {
-            p = end_category_line(write_category_line_start(p, line));
-        }
+    while (!in_items && (got = next()) != next_line::not_in_block) {
+        if (got == next_line::separator)
+            p = separate(p);
+        else
+            whole(category_line{});
     }
-    for (;;) {
-        next_line got = next_line::in_record;
-        switch (state.line_index) {
+    static_assert(v14::first_note_line == 6, "a case below for each line of the fixed fields");
+    while (got != next_line::not_in_block) {
+        switch (line_index) {
         case 0:
-            if ((got = next()) != next_line::in_record)
+            if (!record_line(std::integral_constant<int, 0>{}))
                 break;
-            out.commit(p);
-            out.hold();
-            front = p;
-            p = write_item_front(p, line, state.dash_flag_at);
-            state.line_index = 1;
             [[fallthrough]];
         case 1:
-            if ((got = next()) != next_line::in_record)
+            if (!record_line(std::integral_constant<int, 1>{}))
                 break;
-            p = end_text(write_text(p, line));
-            state.line_index = 2;
             [[fallthrough]];
         case 2:
-            if ((got = next()) != next_line::in_record)
+            if (!record_line(std::integral_constant<int, 2>{}))
                 break;
-            p = end_text(write_text(p, line));
-            state.line_index = 3;
             [[fallthrough]];
         case 3:
-            if ((got = next()) != next_line::in_record)
+            if (!record_line(std::integral_constant<int, 3>{}))
                 break;
-            p = end_text(write_text(p, line));
-            state.line_index = 4;
             [[fallthrough]];
         case 4:
-            if ((got = next()) != next_line::in_record)
+            if (!record_line(std::integral_constant<int, 4>{}))
                 break;
-            p = write_unit_line(p, line);
-            state.line_index = 5;
             [[fallthrough]];
         case 5:
-            if ((got = next()) != next_line::in_record)
+            if (!record_line(std::integral_constant<int, 5>{}))
                 break;
-            if (front != nullptr) {
-                front[state.dash_flag_at] = dash_flag_of(line);
-                out.release_unmoved();
-            } else {
-                writer_call([&] {
-                    out.held_byte(state.dash_flag_at) = dash_flag_of(line);
-                    out.release();
-                });
-            }
-            state.line_index = v14::first_note_line;
             [[fallthrough]];
         default:
-            while ((got = next()) == next_line::in_record) {
-                bool escape_pending = false;
-                p = end_note(write_note(p, line, escape_pending));
-            }
+            while ((got = next()) == next_line::in_record)
+                whole(note_line{});
         }
-        if (got == next_line::not_in_block) {
-            out.commit(p);
-            in.set_cursor(at);
-            return start;
-        }
-        if (holds_item_front(state)) {
-            writer_call([&] { separate(state, out); });
-        } else {
-            p = v15::write_line_end(p);
-            state.line_index = 0;
-        }
+        if (got == next_line::separator)
+            p = separate(p);
     }
+    out.commit(p);
+    in.set_cursor(at);
+    // A front held on past the block may be moved by the writer.
+    front = nullptr;
+    return start;
 }
 
-} // namespace
-
-void convert_line(conversion& state, std::string_view line, text_writer& out)
+void converter::begin_line(text_reader&, std::string_view head)
 {
-    if (!line.empty() && line.back() == '\n')
-        line.remove_suffix(1);
-    // The line is worked on as if in a block, whose padding the copies may read.
-    state.line_alone.assign(line);
-    state.line_alone.append(chunk_size, '\0');
-    begin_line(state, std::string_view(state.line_alone.data(), line.size()), true, out);
+    const line_kind kind = next_kind();
+    carried = kind;
+    room = head.size() + line_slack;
+    char* const p = out.claim(room);
+    out.commit(with_rule(kind, [&](auto rule) { return rule.head(*this, p, head); }));
+    front = nullptr;
 }
 
-void finish_conversion(conversion& state, text_writer& out)
+void converter::continue_line(std::string_view part)
 {
-    if (!state.in_items)
+    with_rule(*carried, [&](auto rule) { rule.middle(*this, part); });
+}
+
+void converter::end_line(line_end)
+{
+    room = line_slack;
+    char* const p = out.claim(room);
+    out.commit(with_rule(*carried, [&](auto rule) { return rule.end(*this, p); }));
+    carried.reset();
+}
+
+void converter::last_line(text_reader&, std::string_view line)
+{
+    room = line.size() + line_slack;
+    out.commit(whole_line(out.claim(room), line));
+    front = nullptr;
+}
+
+void converter::finish()
+{
+    if (!in_items)
         out.put('\n');
-    else if (holds_item_front(state))
+    else if (holds_item_front())
         out.drop_held();
-}
-
-namespace {
-
-run_end convert_all(text_reader& in, text_writer& out)
-{
-    in.flush_before_waiting(out);
-    conversion state;
-    std::size_t keep_from = 0;
-    while (in.fill(keep_from)) {
-        std::size_t start = 0;
-        std::size_t lf = 0;
-        if (state.rest != line_rest::none) {
-            const bool ends_here = in.next_line_feed(lf);
-            continue_line(state, in.text_between(0, ends_here ? lf : in.end()), out);
-            if (!ends_here) {
-                keep_from = in.end();
-                if (out.failed())
-                    return run_end::write_failed;
-                continue;
-            }
-            end_line(state, out);
-            start = lf + 1;
-        }
-        start = convert_whole_lines(state, in, start, out);
-        // A line that goes on in the next block is begun here once its head
-        // is in; until then it is kept.
-        keep_from = start;
-        if (const auto part = in.text_between(start, in.end()); part.size() >= v14::line_head_size) {
-            begin_line(state, part, false, out);
-            keep_from = in.end();
-        }
-        if (out.failed())
-            return run_end::write_failed;
-    }
-    if (in.failed())
-        return out.flush() ? run_end::read_failed : run_end::write_failed;
-    if (state.rest != line_rest::none)
-        end_line(state, out);
-    else if (const auto last = in.text_between(0, in.end()); !last.empty())
-        begin_line(state, last, true, out);
-    finish_conversion(state, out);
-    return out.flush() ? run_end::complete : run_end::write_failed;
 }
 
 } // namespace
 
 run_end convert_text(text_reader& in, text_writer& out)
 {
-    try {
-        return convert_all(in, out);
-    } catch (const std::bad_alloc&) {
-        // What was converted before stays, as after a read error.
-        out.flush();
-        return run_end::out_of_memory;
-    }
+    converter tool(out);
+    return walk_lines(in, out, tool);
 }
 
 } // namespace todo

@@ -4,11 +4,27 @@
 // each note followed by a TAB.  Fields are neither quoted nor escaped.
 // Everything here writes straight into a writer's buffer.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/number.hpp"
 
 namespace todo::v15 {
+
+// The fixed fields of an item line, in their order, each followed by a
+// comma; the notes come after the last.
+enum item_field : std::size_t {
+    category_field,
+    rank_field,
+    dash_flag_field,
+    text1_field,
+    text2_field,
+    text3_field,
+    count_field,
+    unit_field,
+    mark_field,
+};
+inline constexpr std::size_t fixed_field_count = mark_field + 1;
 
 // A byte written as a character is the low 8 bits of the value computed,
 // and a line feed so made is written as CR LF.
@@ -47,8 +63,14 @@ inline char* write_number_field(char* out, int value)
     return out + 1;
 }
 
-// The converter always writes mark 0.
-inline constexpr char unmarked[] = "0,";
+// The mark field, which the converter always writes as 0.
+inline char* write_unmarked(char* out)
+{
+    out[0] = '0';
+    out[1] = ',';
+    return out + 2;
+}
+
 inline constexpr char note_end = '\t';
 
 } // namespace todo::v15

@@ -1,14 +1,17 @@
 #include "items/listing.hpp"
 
-#include <new>
-#include <string>
+#include <cstring>
+#include <optional>
 
 #include "common/byte_scan.hpp"
+#include "common/line_loop.hpp"
 #include "common/number.hpp"
 #include "items/layout_v15.hpp"
 
 namespace todo {
 namespace {
+
+using v15::fixed_field_count;
 
 // Runs up to these sizes are copied as one span of this size, whatever their
 // size, where that much can be read: a branch on the size of each run would
@@ -26,18 +29,64 @@ constexpr std::size_t most_written_per_byte = 2;
 // it whole, so that it is held only once, in the reader's block.
 constexpr std::size_t long_line = default_block_size;
 
-enum class line_end : std::uint8_t { line_feed, end_of_data, later };
-enum class line_rest : std::uint8_t { none, copied, ignored };
+// What a line of the 1.5 file is to the lister, from where it stands.
+enum class line_kind : std::uint8_t { category, empty, item };
 
-struct listing {
-    std::uint64_t line_number = 0; // of the next line to begin
-    line_rest rest = line_rest::none;
+line_kind kind_of_line(std::uint64_t number)
+{
+    if (number < category_line_count)
+        return line_kind::category;
+    return number == category_line_count ? line_kind::empty : line_kind::item;
+}
+
+// Where the commas that end the fixed fields stand, from a line's start.
+using comma_places = std::array<std::size_t, fixed_field_count>;
+
+// The work of the 1.5 file's lines on the listing, for the block loop.
+// Each line is worked on where it stands in the reader's block and written
+// straight into room claimed in the writer's buffer.
+class lister {
+public:
+    explicit lister(text_writer& writer) : out(writer) {}
+
+    void start() { out.put('\n'); }
+    bool carries_a_line() const { return carried.has_value(); }
+    void continue_line(std::string_view part);
+    void end_line(line_end end);
+    std::size_t whole_lines(text_reader& in, std::size_t start);
+    bool head_is_in(std::string_view part);
+    void begin_line(text_reader& in, std::string_view head);
+    void last_line(text_reader& in, std::string_view line);
+    void finish() {}
+
+    // What the lines' rules work with.
+    text_writer& out;
     // An item line whose fixed fields run past a block: where its first
-    // commas are, from its start, and how much of it has been looked at.
-    std::array<std::size_t, fixed_field_count> comma{};
+    // commas are, and how much of it has been looked at.
+    comma_places comma{};
     std::size_t commas_found = 0;
     std::size_t searched = 0;
+
+private:
+    std::uint64_t line_number = 0; // of the next line to begin
+    std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
+
+// The reader keeps a chunk of bytes after the data of its block.
+inline const char* readable_end_of(text_reader& in)
+{
+    return in.data() + in.end() + chunk_size;
+}
+
+inline char* write_lowered_by_32(char* out, char c)
+{
+    return v15::write_character(out, static_cast<unsigned char>(c) - 32);
+}
+
+inline char* end_of(char* out, line_end end)
+{
+    return end == line_end::line_feed ? v15::write_line_end(out) : out;
+}
 
 // A name padded so that it is copied with one store.
 struct padded_name {
@@ -70,96 +119,42 @@ inline char* write_name_or_number(char* out, const std::array<padded_name, N>& n
     return out + name.size;
 }
 
-// Copies `size` bytes; where `size` is at most `span` and `span` bytes from
-// `from` are before `readable_end`, it copies `span` bytes.
-inline char* copy_run(char* to, const char* from, std::size_t size, std::size_t span, const char* readable_end)
+// The number in the field that ends at comma `field`.
+inline std::int16_t field_number(const char* line, const comma_places& comma, std::size_t field)
 {
-    if (size <= span && span <= static_cast<std::size_t>(readable_end - from)) {
-#if defined(__SSE2__)
-#pragma GCC unroll 16
-        for (std::size_t i = 0; i < span; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-#else
-        std::memcpy(to, from, span);
-#endif
-        return to + size;
-    }
-    return copy_bytes(to, from, size);
+    return read_field_number(line + comma[field - 1] + 1, line + comma[field]);
 }
 
-inline char* write_lowered_by_32(char* out, char c)
-{
-    return v15::write_character(out, static_cast<unsigned char>(c) - 32);
-}
-
-// All bits set where `condition` holds, for choices that the compiler would
-// otherwise make with a branch.
-inline unsigned all_if(bool condition)
-{
-    return 0u - static_cast<unsigned>(condition);
-}
-
-// The rank, one or two digits in most lines, read without a branch on which;
-// reads 2 bytes from `text` whatever the size of the field.
-inline std::int16_t read_rank(const char* text, const char* end)
-{
-    const auto size = static_cast<std::size_t>(end - text);
-    const unsigned first = static_cast<unsigned>(static_cast<unsigned char>(text[0])) - '0';
-    const unsigned second = static_cast<unsigned>(static_cast<unsigned char>(text[1])) - '0';
-    const bool two = size == 2;
-    if ((size - 1 < 2) & (first <= 9) & (!two | (second <= 9)))
-        return static_cast<std::int16_t>(first + ((first * 9 + second) & all_if(two)));
-    return read_field_number(text, end);
-}
-
-// The front of an expanded item line, from the first nine commas of the line.
-inline char* write_expanded_front(char* out, const char* line, const std::array<std::size_t, fixed_field_count>& comma,
-                                  const char* readable_end)
+// The front of an expanded item line, from the commas of its fixed fields.
+inline char* write_expanded_front(char* out, const char* line, const comma_places& comma, const char* readable_end)
 {
     // Field 1 ends at the first comma, so a line that begins with one has
     // the terminator as its category byte.
-    const char category = comma[0] == 0 ? '\0' : line[0];
-    const std::size_t field3 = comma[1] + 1;
-    const auto rank = static_cast<std::int16_t>(read_rank(line + comma[0] + 1, line + comma[1]) -
-                                                static_cast<int>(27 & all_if(line[field3] == '1')));
-    // Field 3 is one character wide, so the texts and the count start two
-    // bytes after it, whatever it holds; they run up to the seventh comma.
-    const std::size_t texts_and_count = field3 + 2;
+    const char category = comma[v15::category_field] == 0 ? '\0' : line[0];
+    const std::size_t dash_flag = comma[v15::rank_field] + 1;
+    const int dashed = static_cast<int>(27u & (0u - static_cast<unsigned>(line[dash_flag] == '1')));
+    const auto rank = static_cast<std::int16_t>(field_number(line, comma, v15::rank_field) - dashed);
+    // The dash flag is one character wide, so the texts and the count start
+    // two bytes after it, whatever it holds; they run up to the count's comma.
+    const std::size_t texts_and_count = dash_flag + 2;
     out = write_lowered_by_32(out, category);
     *out++ = ',';
     out = v15::write_number_field(out, rank);
-    out = copy_run(out, line + texts_and_count, comma[6] - texts_and_count, texts_span, readable_end);
+    out = copy_in_span(out, line + texts_and_count, comma[v15::count_field] - texts_and_count, texts_span,
+                       readable_end);
     *out++ = ',';
-    out = write_name_or_number(out, padded_unit_names, read_field_number(line + comma[6] + 1, line + comma[7]));
+    out = write_name_or_number(out, padded_unit_names, field_number(line, comma, v15::unit_field));
     *out++ = ',';
-    out = write_name_or_number(out, padded_mark_names, read_field_number(line + comma[7] + 1, line + comma[8]));
+    out = write_name_or_number(out, padded_mark_names, field_number(line, comma, v15::mark_field));
     *out++ = ',';
     return out;
 }
 
-inline char* end_of(char* out, line_end end)
-{
-    return end == line_end::line_feed ? v15::write_line_end(out) : out;
-}
-
-void begin_category_line(listing& state, std::string_view line, line_end end, text_writer& out)
-{
-    char* p = out.claim(line.size() + line_slack);
-    if (!line.empty()) {
-        p = write_lowered_by_32(p, line[0]);
-        p = copy_bytes(p, line.data() + 1, line.size() - 1);
-    }
-    if (end == line_end::later)
-        state.rest = line_rest::copied;
-    out.commit(end_of(p, end));
-}
-
-// Where the nine commas of the fixed fields all stand in the first 64 bytes
-// of the line, as they mostly do, stores the places the front needs and
+// Where the commas of the fixed fields all stand in the first 64 bytes of
+// the line, as they mostly do, stores the places the front needs and
 // returns true; taking each costs no branch.  Reads 64 bytes whatever the
 // size of the line.
-inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::size_t, fixed_field_count>& comma)
+inline bool find_fixed_fields_in_chunk(std::string_view line, comma_places& comma)
 {
     // The bits of the chunk's bytes that are the line's, without a branch on
     // whether the line fills the chunk.
@@ -168,143 +163,152 @@ inline bool find_fixed_fields_in_chunk(std::string_view line, std::array<std::si
     std::uint64_t commas = byte_mask(line.data(), ',') & in_line;
     // Bit 63 stands in for a missing comma, so that the bit search has a bit.
     constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
-    const auto take = [&](std::size_t i) {
-        comma[i] = lowest_bit(commas | stand_in);
+    const auto take = [&](std::size_t field) {
+        comma[field] = lowest_bit(commas | stand_in);
         commas &= commas - 1;
     };
-    // The expanded front needs only the places of commas 1, 2, 7, 8 and 9.
+    // The expanded front needs only the places of the commas after the
+    // category, the rank, the count, the unit and the mark.
     const auto pass = [&] { commas &= commas - 1; };
-    take(0);
-    take(1);
+    take(v15::category_field);
+    take(v15::rank_field);
     pass();
     pass();
     pass();
     pass();
-    take(6);
-    take(7);
+    take(v15::count_field);
+    take(v15::unit_field);
     const bool all_there = commas != 0;
-    take(8);
+    take(v15::mark_field);
     return all_there;
 }
 
-// Whether the line (or its part in the block) holds the nine commas of the
-// fixed fields, searched for from where an earlier block left off; once all
-// are found they stay found.
-inline bool search_fixed_fields(listing& state, std::string_view line)
+// Whether the line, or its part in the block, holds the commas of the
+// fixed fields: in the first 64 bytes of a line that no earlier block
+// began, as mostly, else searched for on from where an earlier block left
+// off and kept in the lister once found.
+[[gnu::always_inline]] inline bool find_fixed_fields(lister& c, std::string_view line, comma_places& comma)
 {
-    if (state.commas_found < fixed_field_count)
-        state.commas_found = find_commas(line.data(), state.searched, line.size(), state.comma.data(),
-                                         state.commas_found, fixed_field_count);
-    return state.commas_found == fixed_field_count;
-}
-
-// The same, where they mostly stand: in the first 64 bytes of a line that
-// no earlier block began.
-inline bool has_fixed_fields(listing& state, std::string_view line)
-{
-    if (state.commas_found == 0 && state.searched == 0 && find_fixed_fields_in_chunk(line, state.comma))
+    if ((c.commas_found | c.searched) == 0 && find_fixed_fields_in_chunk(line, comma))
         return true;
-    return search_fixed_fields(state, line);
+    if (c.commas_found < fixed_field_count)
+        c.commas_found = find_bytes(',', line.data(), c.searched, line.size(), c.comma.data(), c.commas_found,
+                                    fixed_field_count);
+    comma = c.comma;
+    return c.commas_found == fixed_field_count;
 }
 
-// An item line, or its part up to at least its ninth comma, without its end.
-// Not inline, so that what it calls is inlined into it: one call a line.
-char* write_item_line(char* out, std::string_view line, const char* readable_end, listing& state)
-{
-    // The commas are kept at hand where, as mostly, they all stand in the
-    // first chunk of a line that no earlier block began.
-    std::array<std::size_t, fixed_field_count> comma;
-    if ((state.commas_found | state.searched) != 0 || !find_fixed_fields_in_chunk(line, comma)) {
-        const bool expanded = search_fixed_fields(state, line);
-        state.commas_found = 0;
-        state.searched = 0;
-        if (!expanded)
-            return copy_bytes(out, line.data(), line.size());
-        comma = state.comma;
+// What each kind of line writes.  `head` writes the start of a line: the
+// whole line, or a part of it that holds at least its head; `middle` a
+// further part of a line that runs past a block; `end` what ends it; and
+// `whole` a whole line, its head and its end.  Each writes at `p`, in room
+// claimed for it (for the line and its slack, and up to `readable_end` the
+// bytes after it may be read), and returns where it stopped.
+
+// Lines 0 to 9 with their first byte lowered by 32.
+struct category_line {
+    static bool head_is_in(lister&, std::string_view part) { return !part.empty(); }
+    static char* head(lister&, char* p, std::string_view line, const char*)
+    {
+        if (line.empty())
+            return p;
+        p = write_lowered_by_32(p, line[0]);
+        return copy_bytes(p, line.data() + 1, line.size() - 1);
     }
-    out = write_expanded_front(out, line.data(), comma, readable_end);
-    const std::size_t notes = comma[fixed_field_count - 1] + 1;
-    return copy_run(out, line.data() + notes, line.size() - notes, notes_span, readable_end);
-}
-
-// The same for a long line, written in parts: its fixed fields as for any
-// line, its notes through the writer's buffer.
-void put_long_item_line(std::string_view line, const char* readable_end, listing& state, text_writer& out)
-{
-    if (!search_fixed_fields(state, line)) {
-        state.commas_found = 0;
-        state.searched = 0;
-        out.put_long(line);
-        return;
+    static void middle(lister& c, std::string_view part)
+    {
+        c.out.commit(copy_bytes(c.out.claim(part.size() + line_slack), part.data(), part.size()));
     }
-    const std::size_t notes = state.comma[fixed_field_count - 1] + 1;
-    out.commit(write_item_line(out.claim(notes + line_slack), line.substr(0, notes), readable_end, state));
-    out.put_long(line.substr(notes));
-}
-
-void begin_item_line(listing& state, std::string_view line, const char* readable_end, line_end end, text_writer& out)
-{
-    char* p = nullptr;
-    if (line.size() > long_line) {
-        put_long_item_line(line, readable_end, state, out);
-        p = out.claim(line_slack);
-    } else {
-        p = write_item_line(out.claim(line.size() + line_slack), line, readable_end, state);
+    static char* end(lister&, char* p, line_end end) { return end_of(p, end); }
+    static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)
+    {
+        return end(c, head(c, p, line, readable_end), line_end::line_feed);
     }
-    if (end == line_end::later)
-        state.rest = line_rest::copied;
-    out.commit(end_of(p, end));
-}
+};
 
-// The bytes of the line and from its end up to `readable_end` may be read.
-void begin_line(listing& state, std::string_view line, const char* readable_end, line_end end, text_writer& out)
-{
-    const std::uint64_t number = state.line_number++;
-    if (number > category_line_count) {
-        begin_item_line(state, line, readable_end, end, out);
-    } else if (number == category_line_count) {
-        out.put_plain("\r\n");
-        if (end == line_end::later)
-            state.rest = line_rest::ignored;
-    } else {
-        begin_category_line(state, line, end, out);
+// Line 10 is listed as an empty line, whatever it holds.
+struct empty_line {
+    static bool head_is_in(lister&, std::string_view part) { return !part.empty(); }
+    static char* head(lister&, char* p, std::string_view, const char*) { return v15::write_line_end(p); }
+    static void middle(lister&, std::string_view) {}
+    static char* end(lister&, char* p, line_end) { return p; }
+    static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)
+    {
+        return head(c, p, line, readable_end);
     }
-}
+};
 
-// Whether the part of a line that ends a block is enough to begin it.
-bool head_is_in(listing& state, std::string_view part)
+// Every further line, expanded where it holds the fixed fields, else as it
+// stands.
+struct item_line {
+    static bool head_is_in(lister& c, std::string_view part)
+    {
+        comma_places comma;
+        if (find_fixed_fields(c, part, comma))
+            return true;
+        c.searched = part.size();
+        return false;
+    }
+    // Not inline, so that what it calls is inlined into it: one call a line.
+    static char* head(lister& c, char* p, std::string_view line, const char* readable_end);
+    static void middle(lister& c, std::string_view part) { category_line::middle(c, part); }
+    static char* end(lister&, char* p, line_end end) { return end_of(p, end); }
+    static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)
+    {
+        return end(c, head(c, p, line, readable_end), line_end::line_feed);
+    }
+    // A line too long to claim room for whole: its fixed fields as for any
+    // line, its notes through the writer's buffer.
+    static char* head_of_long(lister& c, std::string_view line, const char* readable_end);
+};
+
+char* item_line::head(lister& c, char* p, std::string_view line, const char* readable_end)
 {
-    if (state.line_number <= category_line_count)
-        return !part.empty();
-    if (has_fixed_fields(state, part))
-        return true;
-    state.searched = part.size();
-    return false;
+    comma_places comma;
+    const bool expanded = find_fixed_fields(c, line, comma);
+    c.commas_found = 0;
+    c.searched = 0;
+    if (!expanded)
+        return copy_bytes(p, line.data(), line.size());
+    p = write_expanded_front(p, line.data(), comma, readable_end);
+    const std::size_t notes = comma[v15::mark_field] + 1;
+    return copy_in_span(p, line.data() + notes, line.size() - notes, notes_span, readable_end);
 }
 
-void continue_line(const listing& state, std::string_view part, text_writer& out)
+char* item_line::head_of_long(lister& c, std::string_view line, const char* readable_end)
 {
-    if (state.rest == line_rest::copied)
-        out.commit(copy_bytes(out.claim(part.size() + line_slack), part.data(), part.size()));
+    comma_places comma;
+    if (!find_fixed_fields(c, line, comma)) {
+        c.commas_found = 0;
+        c.searched = 0;
+        c.out.put_long(line);
+        return c.out.claim(line_slack);
+    }
+    const std::size_t notes = comma[v15::mark_field] + 1;
+    c.out.commit(head(c, c.out.claim(notes + line_slack), line.substr(0, notes), readable_end));
+    c.out.put_long(line.substr(notes));
+    return c.out.claim(line_slack);
 }
 
-void end_line(listing& state, line_end end, text_writer& out)
+// Calls `work` with the rule of `kind`.
+template <typename Work>
+decltype(auto) with_rule(line_kind kind, Work work)
 {
-    if (state.rest == line_rest::copied)
-        out.commit(end_of(out.claim(line_slack), end));
-    state.rest = line_rest::none;
+    switch (kind) {
+    case line_kind::category:
+        return work(category_line{});
+    case line_kind::empty:
+        return work(empty_line{});
+    case line_kind::item:
+        break;
+    }
+    return work(item_line{});
 }
 
-// The reader keeps a chunk of bytes after the data of its block.
-inline const char* readable_end_of(text_reader& in)
-{
-    return in.data() + in.end() + chunk_size;
-}
-
-// Lists the whole lines of the block from `start` on as begin_line would,
-// with the item lines' place in the output buffer and the scan kept at
-// hand; returns where the rest of the block starts.
-std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start, text_writer& out)
+// Room for all that the rest of the block can give is claimed at once, so
+// that no line has to ask.  Item lines, which most lines are, take their
+// rule without a look-up.
+std::size_t lister::whole_lines(text_reader& in, std::size_t start)
 {
     const char* const data = in.data();
     const char* const readable_end = readable_end_of(in);
@@ -318,104 +322,73 @@ std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start,
         if (!in.next_long_line_feed(first, lf))
             return start;
         if (lf - start > long_line) {
-            begin_line(state, in.text_between(start, lf), readable_end, line_end::line_feed, out);
+            begin_line(in, in.text_between(start, lf));
+            end_line(line_end::line_feed);
             start = lf + 1;
             at = first;
         }
     }
-    // Room for all that the rest of the block can give, claimed at once so
-    // that no line has to ask.
-    char* p = nullptr;
-    const auto claim_the_rest = [&] { p = out.claim(most_written_per_byte * (in.end() - start) + line_slack); };
-    claim_the_rest();
+    char* p = out.claim(most_written_per_byte * (in.end() - start) + line_slack);
     while (in.next_long_line_feed(at, lf)) {
         const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
         start = lf + 1;
-        if (state.line_number <= category_line_count) {
+        const line_kind kind = kind_of_line(line_number++);
+        if (kind == line_kind::item) {
+            p = item_line::whole(*this, p, line, readable_end);
+        } else {
             out.commit(p);
-            begin_line(state, line, readable_end, line_end::line_feed, out);
-            claim_the_rest();
-            continue;
+            p = out.claim(line.size() + line_slack);
+            p = with_rule(kind, [&](auto rule) { return rule.whole(*this, p, line, readable_end); });
+            out.commit(p);
+            p = out.claim(most_written_per_byte * (in.end() - start) + line_slack);
         }
-        ++state.line_number;
-        p = v15::write_line_end(write_item_line(p, line, readable_end, state));
     }
     out.commit(p);
     in.set_cursor(at);
     return start;
 }
 
-} // namespace
-
-void list_line(std::uint64_t line_number, std::string_view line, text_writer& out)
+bool lister::head_is_in(std::string_view part)
 {
-    listing state;
-    state.line_number = line_number;
-    const bool has_line_feed = !line.empty() && line.back() == '\n';
-    if (has_line_feed)
-        line.remove_suffix(1);
-    // The line is worked on as if in a block, whose padding the copies may read.
-    std::string padded(line);
-    padded.append(notes_span, '\0');
-    begin_line(state, std::string_view(padded.data(), line.size()), padded.data() + padded.size(),
-               has_line_feed ? line_end::line_feed : line_end::end_of_data, out);
+    return with_rule(kind_of_line(line_number), [&](auto rule) { return rule.head_is_in(*this, part); });
 }
 
-void put_expanded_item(text_writer& out, std::string_view line)
+void lister::begin_line(text_reader& in, std::string_view head)
 {
-    list_line(category_line_count + 1, line, out);
+    const line_kind kind = kind_of_line(line_number++);
+    carried = kind;
+    if (kind == line_kind::item && head.size() > long_line) {
+        out.commit(item_line::head_of_long(*this, head, readable_end_of(in)));
+        return;
+    }
+    char* const p = out.claim(head.size() + line_slack);
+    out.commit(with_rule(kind, [&](auto rule) { return rule.head(*this, p, head, readable_end_of(in)); }));
 }
 
-namespace {
-
-run_end list_all(text_reader& in, text_writer& out)
+void lister::continue_line(std::string_view part)
 {
-    in.flush_before_waiting(out);
-    out.put('\n');
-    listing state;
-    std::size_t keep_from = 0;
-    while (!out.failed() && in.fill(keep_from)) {
-        std::size_t start = 0;
-        std::size_t lf = 0;
-        if (state.rest != line_rest::none) {
-            const bool ends_here = in.next_line_feed(lf);
-            continue_line(state, in.text_between(0, ends_here ? lf : in.end()), out);
-            if (!ends_here) {
-                keep_from = in.end();
-                continue;
-            }
-            end_line(state, line_end::line_feed, out);
-            start = lf + 1;
-        }
-        start = list_whole_lines(state, in, start, out);
-        keep_from = start;
-        if (const auto part = in.text_between(start, in.end()); head_is_in(state, part)) {
-            begin_line(state, part, readable_end_of(in), line_end::later, out);
-            keep_from = in.end();
-        }
-    }
-    if (!out.failed() && !in.failed()) {
-        if (state.rest != line_rest::none)
-            end_line(state, line_end::end_of_data, out);
-        else if (const auto last = in.text_between(0, in.end()); !last.empty())
-            begin_line(state, last, readable_end_of(in), line_end::end_of_data, out);
-    }
-    if (!out.flush())
-        return run_end::write_failed;
-    return in.failed() ? run_end::read_failed : run_end::complete;
+    with_rule(*carried, [&](auto rule) { rule.middle(*this, part); });
+}
+
+void lister::end_line(line_end end)
+{
+    char* const p = out.claim(line_slack);
+    out.commit(with_rule(*carried, [&](auto rule) { return rule.end(*this, p, end); }));
+    carried.reset();
+}
+
+void lister::last_line(text_reader& in, std::string_view line)
+{
+    begin_line(in, line);
+    end_line(line_end::end_of_data);
 }
 
 } // namespace
 
 run_end list_text(text_reader& in, text_writer& out)
 {
-    try {
-        return list_all(in, out);
-    } catch (const std::bad_alloc&) {
-        // What was listed before stays, as after a read error.
-        out.flush();
-        return run_end::out_of_memory;
-    }
+    lister tool(out);
+    return walk_lines(in, out, tool);
 }
 
 } // namespace todo

@@ -7,6 +7,7 @@
 
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
+#include "in_memory.hpp"
 
 namespace todo {
 namespace {
@@ -17,8 +18,7 @@ TEST(TextReader, ReportsAReadErrorInsteadOfEndOfData)
     descriptor memory(sys::open_for_reading("/proc/self/mem"));
     ASSERT_TRUE(memory);
     text_reader in(memory.get());
-    std::string_view line;
-    EXPECT_FALSE(in.read_line(line));
+    EXPECT_TRUE(test::read_lines(in).empty());
     EXPECT_TRUE(in.failed());
 }
 

@@ -7,6 +7,7 @@
 
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
+#include "in_memory.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -15,15 +16,7 @@ namespace {
 using test::same_bytes;
 using namespace std::string_literals;
 
-std::vector<std::string> read_all_lines(std::string_view data, std::size_t block_size)
-{
-    text_reader in(data, block_size);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (in.read_line(line))
-        lines.emplace_back(line);
-    return lines;
-}
+using test::read_lines;
 
 struct reading_case {
     const char* name;
@@ -74,7 +67,7 @@ TEST_P(TextReader, ReadsTheSameLinesWhateverTheBlockSize)
 {
     for (const auto& row : reading_cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(read_all_lines(row.data, GetParam()), row.lines);
+        EXPECT_EQ(read_lines(row.data, GetParam()), row.lines);
     }
 }
 
@@ -90,7 +83,7 @@ TEST(TextReader, SplitsNoCrLfAtAnyBlockBoundary)
         expected.push_back(text + "\n");
     }
     for (std::size_t block = 1; block <= 40; ++block)
-        EXPECT_EQ(read_all_lines(data, block), expected) << "block size " << block;
+        EXPECT_EQ(read_lines(data, block), expected) << "block size " << block;
 }
 
 TEST(TextReader, ReadsAFileToItsEndWithoutFailing)
@@ -99,12 +92,7 @@ TEST(TextReader, ReadsAFileToItsEndWithoutFailing)
     const auto name = dir.write("in.txt", "a\r\nb");
     descriptor file(sys::open_for_reading(name.c_str()));
     text_reader in(file.get(), 2);
-    std::string_view line;
-    ASSERT_TRUE(in.read_line(line));
-    EXPECT_EQ(line, "a\n");
-    ASSERT_TRUE(in.read_line(line));
-    EXPECT_EQ(line, "b");
-    EXPECT_FALSE(in.read_line(line));
+    EXPECT_EQ(read_lines(in), (std::vector<std::string>{"a\n", "b"}));
     EXPECT_FALSE(in.failed());
 }
 
@@ -125,11 +113,14 @@ const std::vector<writing_case> writing_cases = {
 
 TEST(DosText, WritesEachLineFeedAsCrLf)
 {
+    const test::scratch_dir dir;
     for (const auto& row : writing_cases) {
         SCOPED_TRACE(row.name);
-        std::string out;
-        append_dos_text(out, row.text);
-        EXPECT_TRUE(same_bytes(row.written, out));
+        const auto name = dir.path("message").string();
+        descriptor file(sys::create_for_writing(name.c_str()));
+        EXPECT_TRUE(write_dos_text(file.get(), row.text));
+        EXPECT_TRUE(close_output(file));
+        EXPECT_TRUE(same_bytes(row.written, test::read_file(name))) << "written at once, as messages are";
         for (const std::size_t block : std::vector<std::size_t>{1, 2, 5, 1024}) {
             std::string memory;
             text_writer writer(memory, block);

@@ -1,10 +1,11 @@
 #pragma once
 // The converter's and the lister's loops run on memory, for the tests and
-// the fuzz targets.
+// the fuzz targets, and the reader's lines taken one at a time.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/dos_text.hpp"
 
@@ -16,5 +17,15 @@ std::string convert_in_memory(std::string_view old_data, std::size_t block_size 
 
 // What csvlist prints for a 1.5 file holding `csv_data`.
 std::string list_in_memory(std::string_view csv_data, std::size_t block_size = default_block_size);
+
+// What csvlist prints for the lines of `csv_data` where they come after
+// the first eleven lines of a file, so that each is taken as an item line.
+std::string list_as_item_lines(std::string_view csv_data, std::size_t block_size = default_block_size);
+
+// The lines that `in` reads, each with its line feed (the last one without
+// where the data ends without one).  A line cut short by a read error is
+// dropped.
+std::vector<std::string> read_lines(text_reader& in);
+std::vector<std::string> read_lines(std::string_view data, std::size_t block_size = default_block_size);
 
 } // namespace todo::test

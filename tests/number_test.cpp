@@ -18,6 +18,16 @@ struct number_case {
     std::int16_t value;
 };
 
+// The number that starts at `pos` of `text`; a position past the end
+// reads as 0.
+std::int16_t read_number(std::string_view text, std::size_t pos)
+{
+    number_reader number;
+    if (pos < text.size())
+        number.read(text.data() + pos, text.data() + text.size());
+    return number.value();
+}
+
 TEST(ReadNumber, ReadsDecimalNumbersAsSixteenBitValues)
 {
     const std::vector<number_case> cases = {

@@ -10,6 +10,7 @@
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
 #include "common/system.hpp"
+#include "in_memory.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -86,8 +87,7 @@ TEST(System, ReportsAReadFromAnOutput)
     char byte = 0;
     EXPECT_EQ(sys::read_some(file.get(), &byte, 1), -1);
     text_reader in(file.get());
-    std::string_view line;
-    EXPECT_FALSE(in.read_line(line));
+    EXPECT_TRUE(test::read_lines(in).empty());
     EXPECT_TRUE(in.failed());
 }
 

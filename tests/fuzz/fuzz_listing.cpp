@@ -11,41 +11,19 @@
 using namespace todo;
 using namespace todo::fuzz;
 
-namespace {
-
-std::string list(std::string_view data, std::size_t block_size, std::uint64_t first_number)
-{
-    std::string listing;
-    text_reader in(data, block_size);
-    text_writer out(listing, block_size);
-    std::string_view line;
-    for (std::uint64_t number = first_number; in.read_line(line); ++number)
-        list_line(number, line, out);
-    require(out.flush(), "writing to memory never fails");
-    return listing;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size)
 {
     const std::string_view data = as_text(bytes, size);
     const std::string expected = model::listing(data);
     for (const std::size_t block : block_sizes)
         require(test::list_in_memory(data, block) == expected, "the listing matches the model at every block size");
-    const std::string from_start = list(data, block_sizes[2], 0);
-    const std::string items = list(data, block_sizes[2], category_line_count + 1);
-    for (const std::size_t block : {block_sizes[0], block_sizes[1]}) {
-        require(list(data, block, 0) == from_start, "the listing is the same at every block size");
-        require(list(data, block, category_line_count + 1) == items, "item listing same at every block size");
-    }
-    require(line_feeds_follow_crs(from_start) && line_feeds_follow_crs(items), "every LF listed follows a CR");
+    const std::string items = test::list_as_item_lines(data, block_sizes[2]);
+    for (const std::size_t block : {block_sizes[0], block_sizes[1]})
+        require(test::list_as_item_lines(data, block) == items, "item listing same at every block size");
+    require(line_feeds_follow_crs(items), "every LF listed follows a CR");
 
     for (const auto& line : model_lines(data)) {
-        std::string listed;
-        text_writer out(listed, 16);
-        put_expanded_item(out, line);
-        out.flush();
+        const std::string listed = test::list_as_item_lines(line, 64);
         if (std::count(line.begin(), line.end(), ',') < 9) {
             require(listed == model_dos_encoding(line), "a line without the fixed fields is printed unchanged");
         } else {

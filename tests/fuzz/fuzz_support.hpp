@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/dos_text.hpp"
+#include "in_memory.hpp"
 #include "models.hpp"
 
 namespace todo::fuzz {
@@ -41,10 +42,7 @@ inline std::string model_dos_encoding(std::string_view text)
 inline std::vector<std::string> read_lines(std::string_view data, std::size_t block_size)
 {
     text_reader in(data, block_size);
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (in.read_line(line))
-        lines.emplace_back(line);
+    const auto lines = test::read_lines(in);
     require(!in.failed(), "reading from memory never fails");
     return lines;
 }
