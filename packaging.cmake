@@ -6,6 +6,7 @@
 set(CPACK_PACKAGE_NAME vaskel)
 set(CPACK_PACKAGE_VENDOR "The vaskel project")
 set(CPACK_PACKAGE_CONTACT "The vaskel project")
+# The synopsis, in lower case as Debian writes it.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "vaskel converts a line-oriented 1.4 to-do file into a 1.5 CSV item file,\ncsvlist prints a 1.5 file in expanded form, and lbllist prints the\n33-byte label field at byte offset 120 of files. All text follows MS-DOS\nconventions: CR LF line ends, 0x1A ends the data.")
@@ -15,8 +16,8 @@ set(CPACK_GENERATOR TGZ DEB)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR})
 set(CPACK_STRIP_FILES ON)
 
-# The project has no mail address; Debian policy wants one here.
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The vaskel project")
+# Debian policy wants a mail address here, which the project has not.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TODO_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

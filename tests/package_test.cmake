@@ -1,9 +1,10 @@
 # Builds the release packages twice, from two clones at different paths and
-# at different times with SOURCE_DATE_EPOCH unset, and checks that both
-# give the same bytes, that the .deb and .tar.gz hold what Debian expects
-# with the hardening in the programs, and that the source package holds
-# exactly the tracked files. The clones are of the commit at HEAD: changes
-# not committed are not in them.
+# at different times with SOURCE_DATE_EPOCH unset and a maintainer set, and
+# checks that both give the same bytes, that the .deb and .tar.gz hold what
+# Debian expects with the hardening in the programs, that lintian finds no
+# error or warning in the .deb, and that the source package holds exactly
+# the tracked files. The clones are of the commit at HEAD: changes not
+# committed are not in them.
 # Needs SOURCE_DIR, WORK_DIR, VERSION and DATE.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -30,6 +31,13 @@ string(STRIP "${head}" head)
 output_of(epoch git -C ${SOURCE_DIR} log -1 --format=%ct ${head})
 string(STRIP "${epoch}" epoch)
 
+find_program(LINTIAN lintian)
+if(NOT LINTIAN)
+    message(FATAL_ERROR "lintian is missing: apt-get install lintian")
+endif()
+# As a distribution sets it; the project has no address of its own.
+set(maintainer "Vaskel Package Test <package-test@example.org>")
+
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/second/at/another/path)
 foreach(clone IN ITEMS ${first} ${second})
@@ -40,6 +48,7 @@ foreach(clone IN ITEMS ${first} ${second})
         # source package.
         file(WRITE ${clone}/untracked.txt "not tracked\n")
     endif()
+    run(${CMAKE_COMMAND} -S ${clone} --preset release -DTODO_MAINTAINER=${maintainer})
     execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${clone}
         ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -108,7 +117,8 @@ endif()
 
 set(expected_files
     bin/csvlist bin/lbllist bin/vaskel
-    share/doc/vaskel/README.md share/doc/vaskel/changelog.gz share/doc/vaskel/copyright
+    share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz
+    share/doc/vaskel/copyright
     share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
 string(REGEX REPLACE "\\.tar\\.gz$" "" tarball_top ${tarball})
 tar_files(${built}/${tarball} ${tarball_top} tarball_files)
@@ -130,11 +140,24 @@ foreach(file IN LISTS expected_files)
     endif()
 endforeach()
 
+# The license in Debian's machine-readable copyright format: the license
+# text indented by one space, an empty line written as " .".
 set(doc ${unpacked}/usr/share/doc/vaskel)
 file(READ ${first}/LICENSE license)
+string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]+)\n\n(.*)$" found "${license}")
+set(holder "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\n+$" "" license_text "${CMAKE_MATCH_2}")
 file(READ ${doc}/copyright copyright)
-if(NOT copyright STREQUAL license)
-    message(FATAL_ERROR "the copyright file is not the license")
+string(CONCAT format "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: vaskel\n\nFiles: \\*\nCopyright: ([^\n]+)\nLicense: Expat\n(.*)\n$")
+if(found STREQUAL "" OR NOT copyright MATCHES "${format}" OR NOT CMAKE_MATCH_1 STREQUAL holder)
+    message(FATAL_ERROR "the copyright file is not in the machine-readable format with the license's "
+                        "holder ${holder}:\n${copyright}")
+endif()
+string(REPLACE "\n .\n" "\n\n" text "\n${CMAKE_MATCH_2}")
+string(REPLACE "\n " "\n" text "${text}")
+if(NOT text STREQUAL "\n${license_text}")
+    message(FATAL_ERROR "the copyright file's Expat text is not that of LICENSE:\n${copyright}")
 endif()
 
 # Compressed as gzip -9n does: maximum compression, no name and no time.
@@ -144,14 +167,23 @@ function(expect_gzip_9n file)
         message(FATAL_ERROR "${file} is not compressed with gzip -9n: header ${header}")
     endif()
 endfunction()
+# NEWS and the README (over 4 KiB) compressed as debhelper does, and a
+# change log in Debian's format of this version, its date and maintainer.
+foreach(name IN ITEMS NEWS README.md)
+    expect_gzip_9n(${doc}/${name}.gz)
+    output_of(text gzip -dc ${doc}/${name}.gz)
+    file(READ ${first}/${name} source_text)
+    if(NOT text STREQUAL source_text)
+        message(FATAL_ERROR "${name}.gz is not ${name}")
+    endif()
+endforeach()
 expect_gzip_9n(${doc}/changelog.gz)
 output_of(changelog gzip -dc ${doc}/changelog.gz)
-file(READ ${first}/NEWS news)
-if(NOT changelog STREQUAL news)
-    message(FATAL_ERROR "changelog.gz is not NEWS")
-endif()
-if(NOT news MATCHES "^vaskel ${VERSION} \\(${DATE}\\)\n")
-    message(FATAL_ERROR "the first entry of NEWS is not that of vaskel ${VERSION} of ${DATE}")
+string(REGEX REPLACE "^(....)-(..)-(..)$" "\\3" day "${DATE}")
+if(NOT changelog MATCHES "^vaskel \\(${VERSION}\\) unstable; urgency=medium\n\n  \\* [^\n]+\n\n -- "
+        OR NOT changelog MATCHES "\n -- ([^\n]+)  [A-Z][a-z][a-z], ${day} [A-Z][a-z][a-z] [0-9]+ 00:00:00 \\+0000\n$"
+        OR NOT CMAKE_MATCH_1 STREQUAL maintainer)
+    message(FATAL_ERROR "changelog.gz is not one Debian entry of ${VERSION} of ${DATE} by ${maintainer}:\n${changelog}")
 endif()
 foreach(page IN ITEMS vaskel csvlist lbllist)
     expect_gzip_9n(${unpacked}/usr/share/man/man1/${page}.1.gz)
@@ -162,10 +194,20 @@ foreach(page IN ITEMS vaskel csvlist lbllist)
     endif()
 endforeach()
 
-output_of(fields dpkg-deb -f ${built}/${deb} Package Version Maintainer Depends)
+output_of(fields dpkg-deb -f ${built}/${deb} Package Version Maintainer Description Depends)
 if(NOT fields MATCHES "Package: vaskel\n" OR NOT fields MATCHES "Version: ${VERSION}\n"
-        OR NOT fields MATCHES "Maintainer: The vaskel project\n")
-    message(FATAL_ERROR "unexpected .deb fields:\n${fields}")
+        OR NOT fields MATCHES "Maintainer: ${maintainer}\n" OR NOT fields MATCHES "\nDescription: [a-z]")
+    message(FATAL_ERROR "unexpected .deb fields (the synopsis in lower case):\n${fields}")
+endif()
+
+# lintian at its most telling: nothing but notes may remain. Its notice
+# that it runs with root privileges goes to standard error.
+execute_process(COMMAND ${LINTIAN} --pedantic -I --display-experimental --fail-on error,warning
+                        ${built}/${deb}
+    RESULT_VARIABLE status OUTPUT_VARIABLE tags ERROR_VARIABLE lintian_error)
+string(REGEX MATCHALL "(^|\n)[EWX]: [^\n]*" bad_tags "${tags}")
+if(NOT status EQUAL 0 OR bad_tags)
+    message(FATAL_ERROR "lintian (${status}) on ${deb}:\n${tags}${lintian_error}")
 endif()
 string(REGEX MATCH "Depends: [^\n]*" depends "${fields}")
 
@@ -184,6 +226,16 @@ foreach(program IN ITEMS vaskel csvlist lbllist)
     endif()
     if(NOT segments MATCHES "GNU_RELRO")
         message(FATAL_ERROR "${program} is not linked with -z relro")
+    endif()
+    # Stripped as dh_strip does: no .comment or .note, the named notes kept.
+    output_of(packaged_sections readelf -S -W ${path})
+    output_of(built_sections readelf -S -W ${built}/${program}/${program})
+    string(REGEX MATCHALL "\\] \\.(comment|note[^ ]*) " packaged_sections "${packaged_sections}")
+    string(REGEX MATCHALL "\\] \\.note\\.[^ ]+ " built_notes "${built_sections}")
+    if(NOT packaged_sections STREQUAL built_notes OR NOT built_notes MATCHES "\\.note\\.gnu\\.build-id"
+            OR NOT built_notes MATCHES "\\.note\\.ABI-tag")
+        message(FATAL_ERROR "${program} in the .deb has the sections ${packaged_sections}; "
+                            "built, it has the notes ${built_notes}")
     endif()
     string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" needed "${dynamic}")
     foreach(entry IN LISTS needed)
