@@ -1,5 +1,5 @@
 # CPack: a .tar.gz and a .deb of the installed programs, pages and documents,
-# and a .tar.gz of the tracked source files. Two builds of the same commit
+# and a .tar.gz of the commit's source files. Two builds of the same commit
 # give the same bytes: cpack_project_config.cmake takes the time stamp from
 # the commit and repack_tarball.cmake fixes the order and owners of the
 # .tar.gz files.
@@ -22,16 +22,17 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# The time stamp of every package, and the source package's files.
+set(CPACK_TODO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
 if(WIN32)
     include(cmake/windows_package.cmake)
 else()
     set(CPACK_SOURCE_GENERATOR TGZ)
     set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION})
-    set(CPACK_TODO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
     set(CPACK_TODO_SOURCE_STAGE ${PROJECT_BINARY_DIR}/source-package)
     set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${CPACK_TODO_SOURCE_STAGE};/")
     set(CPACK_SOURCE_IGNORE_FILES "")
-    set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
     set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack_tarball.cmake)
 endif()
 

@@ -3,8 +3,10 @@
 # checks that both give the same bytes, that the .deb and .tar.gz hold what
 # Debian expects with the hardening in the programs, that lintian finds no
 # error or warning in the .deb, and that the source package holds exactly
-# the tracked files. The clones are of the commit at HEAD: changes not
-# committed are not in them.
+# the committed files. The clones are of the commit at HEAD: changes not
+# committed are not in them. Then builds the packages and the Windows .zip
+# from the source package, unpacked inside another git repository, and
+# checks that they carry the same time as those built from the commit.
 # Needs SOURCE_DIR, WORK_DIR, VERSION and DATE.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -38,23 +40,30 @@ endif()
 # As a distribution sets it; the project has no address of its own.
 set(maintainer "Vaskel Package Test <package-test@example.org>")
 
+# The package workflow as a distribution runs it, with its maintainer.
+function(package_workflow folder)
+    run(${CMAKE_COMMAND} -S ${folder} --preset release -DTODO_MAINTAINER=${maintainer})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${folder}
+        ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "the package workflow failed in ${folder} (${status}):\n${output}")
+    endif()
+endfunction()
+
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/second/at/another/path)
+set(edited examples/todo.txt)
 foreach(clone IN ITEMS ${first} ${second})
     run(git clone --quiet --no-checkout ${SOURCE_DIR} ${clone})
     run(git -C ${clone} checkout --quiet --detach ${head})
     if(clone STREQUAL "${first}")
-        # An untracked file and the build folder must stay out of the
-        # source package.
+        # A change not committed, an untracked file and the build folder
+        # must stay out of the source package.
+        file(APPEND ${clone}/${edited} "not committed\n")
         file(WRITE ${clone}/untracked.txt "not tracked\n")
     endif()
-    run(${CMAKE_COMMAND} -S ${clone} --preset release -DTODO_MAINTAINER=${maintainer})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${clone}
-        ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "the package workflow failed in ${clone} (${status}):\n${output}")
-    endif()
+    package_workflow(${clone})
     run(${CMAKE_COMMAND} --build ${clone}/build/release --target package_source)
 endforeach()
 
@@ -105,7 +114,9 @@ function(tar_files archive top out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# The source package: exactly the tracked files, under vaskel-VERSION/.
+# The source package: exactly the tracked files, under vaskel-VERSION/, as
+# committed (also the same bytes from both clones, of which only the first
+# has the change).
 output_of(tracked git -C ${first} -c core.quotePath=false ls-files)
 string(REPLACE "\n" ";" tracked "${tracked}")
 list(REMOVE_ITEM tracked "")
@@ -113,6 +124,15 @@ list(SORT tracked)
 tar_files(${built}/${source_tarball} vaskel-${VERSION} source_files)
 if(NOT source_files STREQUAL tracked)
     message(FATAL_ERROR "the source package holds: ${source_files}\ntracked: ${tracked}")
+endif()
+set(unrelated ${WORK_DIR}/unrelated)
+set(unpacked_source ${unrelated}/vaskel-${VERSION})
+file(MAKE_DIRECTORY ${unrelated})
+run(tar -xzf ${built}/${source_tarball} -C ${unrelated})
+output_of(committed git -C ${first} show ${head}:${edited})
+file(READ ${unpacked_source}/${edited} packed)
+if(NOT packed STREQUAL committed)
+    message(FATAL_ERROR "the source package holds ${edited} as changed, not as committed")
 endif()
 
 set(expected_files
@@ -284,4 +304,65 @@ foreach(index RANGE ${last})
         message(FATAL_ERROR "-Werror in the release compile command\n${command}")
     endif()
 endforeach()
+
+# From the source package, unpacked inside another repository whose commit
+# has another time: the same packages as from the commit, and a .zip dated
+# at the same time. Its package test is reported as skipped, and NEWS is
+# checked without git.
+run(git -C ${unrelated} init --quiet)
+run(${CMAKE_COMMAND} -E env GIT_COMMITTER_DATE=@1600000000 GIT_AUTHOR_DATE=@1600000000
+    git -C ${unrelated} -c user.name=Other -c user.email=other@example.org
+    commit --quiet --allow-empty -m "another project")
+package_workflow(${unpacked_source})
+foreach(package IN ITEMS "${deb}" "${tarball}")
+    file(SHA256 ${built}/${package} commit_sum)
+    file(SHA256 ${unpacked_source}/build/release/${package} source_package_sum)
+    if(NOT source_package_sum STREQUAL commit_sum)
+        message(FATAL_ERROR "${package} built from the source package differs from that built from ${head}")
+    endif()
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/release --target package_source
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(status EQUAL 0 OR NOT output MATCHES "The source package is the commit at HEAD of a git checkout of this project")
+    message(FATAL_ERROR "package_source out of a checkout did not say why it fails (${status}):\n${output}")
+endif()
+
+find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(NOT MINGW_CXX)
+    message(FATAL_ERROR "the MinGW-w64 compiler is missing: apt-get install g++-mingw-w64-x86-64-posix")
+endif()
+set(windows ${unpacked_source}/build/windows-zip)
+run(${CMAKE_COMMAND} -S ${unpacked_source} -B ${windows} -G Ninja
+    --toolchain ${unpacked_source}/cmake/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
+run(${CMAKE_COMMAND} --build ${windows} --target vaskel csvlist lbllist)
+run(${CMAKE_COMMAND} -E chdir ${windows} cpack)
+file(GLOB zip ${windows}/vaskel-${VERSION}-*.zip)
+set(zip_files ${windows}/zip)
+file(MAKE_DIRECTORY ${zip_files})
+run(${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E chdir ${zip_files} ${CMAKE_COMMAND} -E tar xf ${zip})
+file(GLOB_RECURSE zip_entries ${zip_files}/*)
+if(zip_entries STREQUAL "")
+    message(FATAL_ERROR "no .zip, or an empty one, built from the source package: ${zip}")
+endif()
+foreach(entry IN LISTS zip_entries)
+    # A .zip holds times to two seconds.
+    file(TIMESTAMP ${entry} mtime "%s" UTC)
+    math(EXPR off "${mtime} - ${epoch}")
+    if(off LESS -1 OR off GREATER 1)
+        message(FATAL_ERROR "${entry} in the .zip built from the source package has the time ${mtime}, "
+                            "not the commit's ${epoch}")
+    endif()
+endforeach()
+
+set(tests ${unpacked_source}/build/tests)
+run(${CMAKE_COMMAND} -S ${unpacked_source} -B ${tests} -G Ninja)
+execute_process(COMMAND ctest --test-dir ${tests} -R "^(news|package)$"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0 OR NOT output MATCHES "Test +#[0-9]+: package [^\n]*Skipped"
+        OR NOT output MATCHES "Test +#[0-9]+: news [^\n]*Passed")
+    message(FATAL_ERROR "built from the source package, the package test is not reported as skipped, "
+                        "or NEWS not checked (${status}):\n${output}")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})
