@@ -1,5 +1,5 @@
-# CPack: a .tar.gz and a .deb of the installed programs, pages and documents,
-# and a .tar.gz of the commit's source files. Two builds of the same commit
+# CPack: a .tar.gz and a .deb of the installed programs, pages and documents
+# with SHA256SUMS over both, and a .tar.gz of the commit's source files. Two builds of the same commit
 # give the same bytes: cpack_project_config.cmake takes the time stamp from
 # the commit and repack_tarball.cmake fixes the order and owners of the
 # .tar.gz files.
@@ -13,7 +13,9 @@ set(CPACK_PACKAGE_DESCRIPTION
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_GENERATOR TGZ DEB)
-set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR})
+string(TOLOWER ${CMAKE_SYSTEM_NAME} system)
+set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-${system}-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_TODO_BINARY_TARBALL ${CPACK_PACKAGE_FILE_NAME}.tar.gz)
 set(CPACK_STRIP_FILES ON)
 
 # Debian policy wants a mail address here, which the project has not.
@@ -33,7 +35,8 @@ else()
     set(CPACK_TODO_SOURCE_STAGE ${PROJECT_BINARY_DIR}/source-package)
     set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${CPACK_TODO_SOURCE_STAGE};/")
     set(CPACK_SOURCE_IGNORE_FILES "")
-    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack_tarball.cmake)
+    set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack_tarball.cmake
+                                 ${PROJECT_SOURCE_DIR}/cmake/package_sums.cmake)
 endif()
 
 include(CPack)

@@ -67,12 +67,13 @@ foreach(clone IN ITEMS ${first} ${second})
     run(${CMAKE_COMMAND} --build ${clone}/build/release --target package_source)
 endforeach()
 
-# The three packages, by their names in the first build.
+# The three packages, by their names in the first build, and the sums of
+# the two the package workflow makes.
 set(built ${first}/build/release)
 file(GLOB deb RELATIVE ${built} ${built}/vaskel_${VERSION}_*.deb)
-file(GLOB tarball RELATIVE ${built} ${built}/vaskel-${VERSION}-*.tar.gz)
+file(GLOB tarball RELATIVE ${built} ${built}/vaskel-${VERSION}-linux-*.tar.gz)
 set(source_tarball vaskel-${VERSION}.tar.gz)
-foreach(package IN ITEMS "${deb}" "${tarball}" ${source_tarball})
+foreach(package IN ITEMS "${deb}" "${tarball}" ${source_tarball} SHA256SUMS)
     if(package STREQUAL "" OR NOT EXISTS ${built}/${package} OR NOT EXISTS ${second}/build/release/${package})
         message(FATAL_ERROR "missing package: ${package}")
     endif()
@@ -82,6 +83,13 @@ foreach(package IN ITEMS "${deb}" "${tarball}" ${source_tarball})
         message(FATAL_ERROR "two builds of ${head} give different ${package}")
     endif()
 endforeach()
+
+file(SHA256 ${built}/${tarball} tarball_sum)
+file(SHA256 ${built}/${deb} deb_sum)
+file(READ ${built}/SHA256SUMS sums)
+if(NOT sums STREQUAL "${tarball_sum}  ${tarball}\n${deb_sum}  ${deb}\n")
+    message(FATAL_ERROR "SHA256SUMS is not that of ${tarball} and ${deb}:\n${sums}")
+endif()
 
 # Lists the files (not the folders) of a tar archive, all of which must lie
 # in the folder `top`, by their paths in that folder.
@@ -314,7 +322,7 @@ run(${CMAKE_COMMAND} -E env GIT_COMMITTER_DATE=@1600000000 GIT_AUTHOR_DATE=@1600
     git -C ${unrelated} -c user.name=Other -c user.email=other@example.org
     commit --quiet --allow-empty -m "another project")
 package_workflow(${unpacked_source})
-foreach(package IN ITEMS "${deb}" "${tarball}")
+foreach(package IN ITEMS "${deb}" "${tarball}" SHA256SUMS)
     file(SHA256 ${built}/${package} commit_sum)
     file(SHA256 ${unpacked_source}/build/release/${package} source_package_sum)
     if(NOT source_package_sum STREQUAL commit_sum)
