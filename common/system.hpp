@@ -14,13 +14,17 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
-// Opens any of the descriptors 0 to 2 that is closed on the null device,
-// read-only, so that no data file is given a standard descriptor and a
-// write to a closed standard output still fails.  Standard output and
-// standard error are switched to binary, where the system translates.
-void prepare_standard_streams();
+// Readies the process for the tools.  Opens any of the descriptors 0 to 2
+// that is closed on the null device, read-only, so that no data file is
+// given a standard descriptor and a write to a closed standard output
+// still fails.  Switches standard output and standard error to binary,
+// where the system translates.  Makes a write beyond the file-size limit
+// fail as a write, where the system would otherwise end the program.
+void prepare_process();
 
-// Open a file in binary form; -1 when it cannot be opened.
+// Open a file in binary form; -1 when it cannot be opened.  A folder is
+// not a file and cannot be opened, as on DOS, and neither can a file that
+// the system cannot tell the kind of.
 int open_for_reading(const char* name);
 // Opens for reading without waiting for a writer to come to a FIFO; the
 // descriptor then waits for data as usual.
@@ -38,12 +42,22 @@ bool write_all(int fd, const char* data, std::size_t size);
 bool close(int fd);
 // True when the last call that failed failed because `fd` was not open.
 bool failed_as_not_open();
+// True when the last call that failed failed because no file has the name.
+bool failed_as_absent();
 
 // Moves the read position to `offset` from the start; false where the file
 // cannot seek (a pipe) or the call fails.
 bool seek_to(int fd, std::uint64_t offset);
 
-enum class file_kind { regular, directory, block_device, character_device, stream, other };
+// A pipe is a pipe or FIFO whose ends share one node; a stream is a socket,
+// or a pipe that has no node to tell it by (Windows).
+enum class file_kind { regular, directory, block_device, character_device, pipe, stream, other };
+
+// Pipes and streams cannot seek, and a read may wait for their writer.
+inline bool is_stream(file_kind kind)
+{
+    return kind == file_kind::pipe || kind == file_kind::stream;
+}
 
 // What a file is and where it is stored.  `device` and `node` name the
 // storage; `raw_device` is the device a device node stands for.
@@ -54,12 +68,15 @@ struct file_identity {
     std::uint64_t raw_device = 0;
 };
 
+// Nothing when the system cannot tell, or, by name, when no file has the
+// name (failed_as_absent() then tells which).
 std::optional<file_identity> identity_of(int fd);
 std::optional<file_identity> identity_of(const char* name);
 
 // True when writing one would change what is read from the other: the same
-// file, or two nodes of the same block device.  Character devices, pipes
-// and FIFOs are streams, never the same storage.
+// file, two nodes of the same block device, or the ends of one pipe, which
+// hand back what is written into them.  A character device (a terminal,
+// the null device) is never the same storage, and neither is a stream.
 inline bool same_storage(const file_identity& a, const file_identity& b)
 {
     if (a.kind == file_kind::block_device && b.kind == file_kind::block_device)

@@ -1,6 +1,7 @@
 #include "common/system.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,7 +35,9 @@ file_kind kind_of(mode_t mode)
         return file_kind::block_device;
     if (S_ISCHR(mode))
         return file_kind::character_device;
-    if (S_ISFIFO(mode) || S_ISSOCK(mode))
+    if (S_ISFIFO(mode))
+        return file_kind::pipe;
+    if (S_ISSOCK(mode))
         return file_kind::stream;
     return file_kind::other;
 }
@@ -45,9 +48,23 @@ file_identity identity(const struct stat& status)
             static_cast<std::uint64_t>(status.st_ino), static_cast<std::uint64_t>(status.st_rdev)};
 }
 
+// Gives back `fd` when it is open on a file, or closes it and gives -1.
+int unless_folder(int fd)
+{
+    if (fd < 0)
+        return fd;
+    struct stat status {};
+    const bool known = ::fstat(fd, &status) == 0;
+    if (known && !S_ISDIR(status.st_mode))
+        return fd;
+    last_failure = known ? EISDIR : errno;
+    ::close(fd);
+    return -1;
+}
+
 } // namespace
 
-void prepare_standard_streams()
+void prepare_process()
 {
     for (int fd = standard_input; fd <= standard_error; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
@@ -56,16 +73,17 @@ void prepare_standard_streams()
         if (opened != fd && opened >= 0)
             ::close(opened);
     }
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 int open_for_reading(const char* name)
 {
-    return after_interruptions([&] { return ::open(name, O_RDONLY | O_CLOEXEC); });
+    return unless_folder(after_interruptions([&] { return ::open(name, O_RDONLY | O_CLOEXEC); }));
 }
 
 int open_for_reading_at_once(const char* name)
 {
-    const int fd = after_interruptions([&] { return ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK); });
+    const int fd = unless_folder(after_interruptions([&] { return ::open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK); }));
     if (fd >= 0) {
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) {
@@ -112,6 +130,11 @@ bool failed_as_not_open()
     return last_failure == EBADF;
 }
 
+bool failed_as_absent()
+{
+    return last_failure == ENOENT;
+}
+
 bool seek_to(int fd, std::uint64_t offset)
 {
     const auto to = static_cast<off_t>(offset);
@@ -124,16 +147,20 @@ bool seek_to(int fd, std::uint64_t offset)
 std::optional<file_identity> identity_of(int fd)
 {
     struct stat status {};
-    if (::fstat(fd, &status) != 0)
+    if (::fstat(fd, &status) != 0) {
+        last_failure = errno;
         return std::nullopt;
+    }
     return identity(status);
 }
 
 std::optional<file_identity> identity_of(const char* name)
 {
     struct stat status {};
-    if (::stat(name, &status) != 0)
+    if (::stat(name, &status) != 0) {
+        last_failure = errno;
         return std::nullopt;
+    }
     return identity(status);
 }
 

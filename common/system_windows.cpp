@@ -93,7 +93,7 @@ std::optional<file_identity> identity_of_handle(HANDLE handle)
 
 } // namespace
 
-void prepare_standard_streams()
+void prepare_process()
 {
     ::_set_invalid_parameter_handler(ignore_invalid_parameter);
     for (int fd = standard_input; fd <= standard_error; ++fd) {
@@ -159,6 +159,11 @@ bool failed_as_not_open()
     return last_failure == EBADF;
 }
 
+bool failed_as_absent()
+{
+    return last_failure == ENOENT;
+}
+
 bool seek_to(int fd, std::uint64_t offset)
 {
     const auto to = static_cast<__int64>(offset);
@@ -180,8 +185,11 @@ std::optional<file_identity> identity_of(const char* name)
     // No access is asked for, and backup semantics let a folder be opened.
     const owned_handle file(::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (file.get() == INVALID_HANDLE_VALUE)
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        const DWORD error = ::GetLastError();
+        last_failure = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;
         return std::nullopt;
+    }
     return identity_of_handle(file.get());
 }
 

@@ -46,27 +46,32 @@ std::string_view program_name(int argc, char* argv[])
     std::exit(EXIT_FAILURE);
 }
 
-// Listing a file into itself would read the listing back and never end.
-bool is_standard_output(const todo::descriptor& file)
+// Listing a file into itself would read the listing back and never end;
+// where the system cannot tell what the output is, nothing is risked.
+void check_not_standard_output(const todo::descriptor& file, const char* name)
 {
     const auto input = todo::sys::identity_of(file.get());
+    if (!input)
+        fail(cannot_open(name));
     const auto output = todo::sys::identity_of(todo::sys::standard_output);
-    return input && output && todo::sys::same_storage(*input, *output);
+    if (!output)
+        fail(cannot_write_output);
+    if (todo::sys::same_storage(*input, *output))
+        fail(cannot_list_into_itself(name));
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    todo::sys::prepare_standard_streams();
+    todo::sys::prepare_process();
     if (argc != 2)
         fail(usage_message(program_name(argc, argv)));
     const char* name = argv[1];
     todo::descriptor file(todo::sys::open_for_reading(name));
     if (!file)
         fail(cannot_open(name));
-    if (is_standard_output(file))
-        fail(cannot_list_into_itself(name));
+    check_not_standard_output(file, name);
 
     todo::text_reader in(file.get());
     todo::text_writer out(todo::sys::standard_output);

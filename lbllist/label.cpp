@@ -30,7 +30,7 @@ bool move_to_field(int fd)
     const auto identity = sys::identity_of(fd);
     if (!identity)
         return false;
-    if (identity->kind != sys::file_kind::stream)
+    if (!sys::is_stream(identity->kind))
         return sys::seek_to(fd, label_offset);
     std::array<char, label_offset> skipped{};
     std::size_t size = 0;

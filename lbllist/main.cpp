@@ -17,7 +17,7 @@ constexpr std::string_view cannot_write_output = "cannot write standard output\n
 
 int main(int argc, char* argv[])
 {
-    todo::sys::prepare_standard_streams();
+    todo::sys::prepare_process();
     todo::text_writer out(todo::sys::standard_output);
     std::string label;
     for (int i = 1; i < argc && !out.failed(); ++i) {

@@ -81,10 +81,10 @@ std::string make_input(const scratch_dir& dir, const bad_input& input)
     return {};
 }
 
-// Windows cannot open a folder as a file, so a folder gets the open message.
+// A folder is not a file, as on DOS, so it gets the open message.
 bool cannot_open(const bad_input& input)
 {
-    return input.kind == input_kind::missing || (input.kind == input_kind::folder && test::on_windows());
+    return input.kind == input_kind::missing || input.kind == input_kind::folder;
 }
 
 TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
@@ -101,10 +101,6 @@ TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
                 EXPECT_EQ(result.status, 1);
                 EXPECT_TRUE(same_bytes("Can't open oldfile", result.err));
                 EXPECT_TRUE(to_full_disk || !std::filesystem::exists(new_name));
-            } else if (input.kind == input_kind::folder) {
-                EXPECT_EQ(result.status, 1);
-                EXPECT_TRUE(same_bytes("Can't read oldfile", result.err));
-                EXPECT_TRUE(to_full_disk || read_file(new_name).empty());
             } else if (to_full_disk) {
                 EXPECT_EQ(result.status, 1);
                 EXPECT_TRUE(same_bytes("Can't write newfile", result.err));
@@ -144,9 +140,6 @@ TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
             std::string expected_out;
             if (cannot_open(input)) {
                 expected_err = "cannot open " + name + "\r\n";
-            } else if (input.kind == input_kind::folder) {
-                expected_err = "cannot read " + name + "\r\n";
-                expected_out = "\r\n";
             } else {
                 expected_out = model::listing(input.data);
             }

@@ -126,15 +126,24 @@ TEST(Csvlist, FailsWhenTheFileCannotBeOpened)
     EXPECT_TRUE(same_bytes("", result.out));
 }
 
-TEST(Csvlist, ReportsAReadErrorAfterWhatItPrinted)
+TEST(Csvlist, TakesAFolderAsAFileThatCannotBeOpened)
 {
-    if (test::on_windows())
-        GTEST_SKIP() << "Windows cannot open a folder as a file; BadInput checks the open message for one";
     const scratch_dir dir;
     const auto folder = dir.path("").string();
     const auto result = run_program(csvlist, {folder});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("cannot read " + folder + "\r\n", result.err));
+    EXPECT_TRUE(same_bytes("cannot open " + folder + "\r\n", result.err));
+    EXPECT_TRUE(same_bytes("", result.out));
+}
+
+TEST(Csvlist, ReportsAReadErrorAfterWhatItPrinted)
+{
+    if (test::on_windows())
+        GTEST_SKIP() << "Windows has no file whose read fails at once";
+    // The first read of a process's own memory, at address 0, fails.
+    const auto result = run_program(csvlist, {"/proc/self/mem"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(same_bytes("cannot read /proc/self/mem\r\n", result.err));
     EXPECT_TRUE(same_bytes("\r\n", result.out));
 }
 

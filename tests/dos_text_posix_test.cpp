@@ -1,5 +1,5 @@
 // The reader and writer on the errors that only Linux can make for them:
-// a folder read as a file, and a full device.
+// a file whose read fails, and a full device.
 
 #include <string_view>
 
@@ -13,9 +13,10 @@ namespace {
 
 TEST(TextReader, ReportsAReadErrorInsteadOfEndOfData)
 {
-    descriptor folder(sys::open_for_reading("."));
-    ASSERT_TRUE(folder);
-    text_reader in(folder.get());
+    // The first read of a process's own memory, at address 0, fails.
+    descriptor memory(sys::open_for_reading("/proc/self/mem"));
+    ASSERT_TRUE(memory);
+    text_reader in(memory.get());
     std::string_view line;
     EXPECT_FALSE(in.read_line(line));
     EXPECT_TRUE(in.failed());

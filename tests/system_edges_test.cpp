@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.hpp"
+#include "models.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -327,6 +329,125 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
     child_process tool(csvlist, {"/dev/null"}, {null_input(), null_output, written_to(err)});
     EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
     EXPECT_TRUE(same_bytes("", read_file(err)));
+}
+
+// Both ends of one pipe, and a FIFO opened twice by name, hand back what is
+// written into them: a tool given one as input and output would read its
+// own output forever, so each is refused before anything is read.
+TEST(SelfOutput, OnePipeIsNeverBothInputAndOutput)
+{
+    const std::string old_data = read_file(todo_txt);
+    const std::string csv = read_file(todo_csv);
+    {
+        SCOPED_TRACE("cat todo.txt | vaskel /dev/stdin /dev/stdin");
+        const scratch_dir dir;
+        const auto err = dir.path("err").string();
+        pipe_ends input;
+        ASSERT_TRUE(test::write_all_to(input.writing, old_data));
+        input.close_writing();
+        child_process tool(vaskel, {"/dev/stdin", "/dev/stdin"},
+                           {child_stream::from(input.reading), no_messages(), written_to(err)});
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", read_file(err)));
+        EXPECT_TRUE(same_bytes(old_data, test::read_for(input.reading, 2 * old_data.size(), 100ms)));
+    }
+    {
+        SCOPED_TRACE("cat todo.txt > fifo & vaskel fifo fifo");
+        const scratch_dir dir;
+        const auto fifo = dir.path("fifo").string();
+        const auto err = dir.path("err").string();
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        child_process tool(vaskel, {fifo, fifo}, {null_input(), no_messages(), written_to(err)});
+        const int writer = open_fifo_for_writing(fifo);
+        ASSERT_GE(writer, 0) << "vaskel opens the FIFO";
+        test::write_all_to(writer, old_data);
+        ::close(writer);
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", read_file(err)));
+    }
+    {
+        SCOPED_TRACE("cat todo.csv | csvlist /dev/stdin > /dev/stdin");
+        const scratch_dir dir;
+        const auto err = dir.path("err").string();
+        pipe_ends pipe;
+        ASSERT_TRUE(test::write_all_to(pipe.writing, csv));
+        child_process tool(csvlist, {"/dev/stdin"},
+                           {child_stream::from(pipe.reading), child_stream::from(pipe.writing), written_to(err)});
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes("cannot list /dev/stdin: it is standard output\r\n", read_file(err)));
+        pipe.close_writing();
+        EXPECT_TRUE(same_bytes(csv, test::read_for(pipe.reading, 2 * csv.size(), 100ms)));
+    }
+}
+
+// A listing that cannot be written ends the run, however much input is
+// still to come.
+TEST(SelfOutput, CsvlistStopsReadingWhenItsOutputFails)
+{
+    const scratch_dir dir;
+    const auto err = dir.path("err").string();
+    pipe_ends input;
+    child_process tool(csvlist, {"/dev/stdin"},
+                       {child_stream::from(input.reading), written_to("/dev/full"), written_to(err)});
+    input.close_reading();
+    std::thread endless_input([&] {
+        std::string lines;
+        while (lines.size() < 64 * 1024)
+            lines += "a,1,0,t,u,v,1,1,0,\n";
+        while (test::write_all_to(input.writing, lines)) {
+        }
+    });
+    const auto status = tool.wait(time_limit);
+    input.close_writing();
+    endless_input.join();
+    EXPECT_EQ(status, std::optional<int>(1));
+    EXPECT_TRUE(same_bytes("cannot write standard output\r\n", read_file(err)));
+}
+
+// Past the file-size limit a write fails, as on a full disk, rather than
+// ending the tool without a word.
+TEST(FileSizeLimit, IsReportedAsAFailedWrite)
+{
+    const scratch_dir dir;
+    std::string old_data = "0 Home\r\n~\r\n";
+    for (int i = 0; i < 100; ++i)
+        old_data += "3 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab\r\nbuy milk\r\n~\r\n";
+    const auto old_file = dir.write("old.txt", old_data);
+    const std::string csv = big_item_file();
+    const auto csv_file = dir.write("items.csv", csv);
+    const auto label_file = dir.write("label", std::string(120, 'x') + "LABEL");
+    const std::vector<std::string> many_labels(200, label_file);
+    constexpr std::size_t limit = 1000;
+    struct limited_case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args; // "OUTPUT" stands for vaskel's new file
+        std::string err;
+        std::string clean_output;
+    };
+    std::string labels;
+    for (const auto& name : many_labels)
+        labels += name + "\tLABEL\r\n";
+    const std::vector<limited_case> cases = {
+        {"vaskel", vaskel, {old_file, "OUTPUT"}, "Can't write newfile", model::conversion(old_data)},
+        {"csvlist", csvlist, {csv_file}, "cannot write standard output\r\n", model::listing(csv)},
+        {"lbllist", lbllist, many_labels, "cannot write standard output\r\n", labels},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_GT(row.clean_output.size(), limit);
+        const auto output = dir.path("output").string();
+        const auto err = dir.path("err").string();
+        auto args = row.args;
+        const bool to_new_file = std::find(args.begin(), args.end(), "OUTPUT") != args.end();
+        std::replace(args.begin(), args.end(), std::string("OUTPUT"), output);
+        test::write_file(output, "");
+        child_process tool(row.program, args,
+                           {null_input(), written_to(to_new_file ? "/dev/null" : output), written_to(err)}, limit);
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes(row.err, read_file(err)));
+        EXPECT_TRUE(same_bytes(row.clean_output.substr(0, limit), read_file(output)));
+    }
 }
 
 // A loop device over an image file, detached again at the end.

@@ -69,6 +69,13 @@ TEST(System, FailsToOpenAMissingFile)
     EXPECT_EQ(sys::create_for_writing(dir.path("no/such/folder").string().c_str()), -1);
 }
 
+TEST(System, CannotOpenAFolderAsAFile)
+{
+    const scratch_dir dir;
+    EXPECT_EQ(sys::open_for_reading(dir.path("").string().c_str()), -1);
+    EXPECT_EQ(sys::open_for_reading_at_once(dir.path("").string().c_str()), -1);
+}
+
 // A read from an output and a write to an input fail on every system, so
 // the reader's and the writer's error paths are reached on each.
 TEST(System, ReportsAReadFromAnOutput)
@@ -148,6 +155,13 @@ TEST(System, TellsFoldersDevicesAndMissingNamesApart)
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->kind, sys::file_kind::directory);
     EXPECT_FALSE(sys::identity_of(dir.path("missing").string().c_str()));
+    EXPECT_TRUE(sys::failed_as_absent());
+    // A wildcard is no name on Windows, and a file holds no names on Linux:
+    // what they are cannot be told, which is not the same as no file.
+    const auto file = dir.write("file", "x");
+    const auto no_name = test::on_windows() ? dir.path("*.csv").string() : file + "/inside";
+    EXPECT_FALSE(sys::identity_of(no_name.c_str()));
+    EXPECT_FALSE(sys::failed_as_absent());
 
     const auto null_name = test::null_device();
     descriptor null_device(sys::open_for_reading(null_name.c_str()));

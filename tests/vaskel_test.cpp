@@ -94,16 +94,27 @@ TEST(Vaskel, RefusesToWriteOverTheOldFile)
     }
 }
 
+TEST(Vaskel, TakesAFolderAsAnOldFileThatCannotBeOpened)
+{
+    const scratch_dir dir;
+    const std::string kept = "d,2,0,milk,bread,eggs,7,1,0,\r\n";
+    const auto new_file = dir.write("keep.csv", kept);
+    const auto result = run_program(vaskel, {dir.path("").string(), new_file});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(same_bytes("Can't open oldfile", result.err));
+    EXPECT_TRUE(same_bytes(kept, read_file(new_file)));
+}
+
 TEST(Vaskel, ReportsAReadErrorAndLeavesAnEmptyNewFile)
 {
     if (test::on_windows())
-        GTEST_SKIP() << "Windows cannot open a folder as a file; BadInput checks the open message for one";
+        GTEST_SKIP() << "Windows has no file whose read fails at once";
     const scratch_dir dir;
-    const auto new_file = dir.path("new.csv");
-    const auto result = run_program(vaskel, {dir.path(".").string(), new_file.string()});
+    const auto new_file = dir.write("new.csv", "old contents");
+    // The first read of a process's own memory, at address 0, fails.
+    const auto result = run_program(vaskel, {"/proc/self/mem", new_file});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(same_bytes("Can't read oldfile", result.err));
-    ASSERT_TRUE(std::filesystem::exists(new_file));
     EXPECT_TRUE(same_bytes("", read_file(new_file)));
 }
 

@@ -25,12 +25,19 @@ constexpr std::string_view cannot_write_new = "Can't write newfile";
     std::exit(EXIT_FAILURE);
 }
 
-// Creating the new file would empty the old one before it is read.
-bool same_file(const todo::descriptor& old_file, const char* new_name)
+// Creating the new file would empty the old one before it is read, so the
+// two must be known to be apart: where the system cannot tell what either
+// is, nothing is risked.
+void check_apart(const todo::descriptor& old_file, const char* new_name)
 {
     const auto old_identity = todo::sys::identity_of(old_file.get());
+    if (!old_identity)
+        fatal(cannot_open_old);
     const auto new_identity = todo::sys::identity_of(new_name);
-    return old_identity && new_identity && todo::sys::same_storage(*old_identity, *new_identity);
+    if (!new_identity && !todo::sys::failed_as_absent())
+        fatal(cannot_open_new);
+    if (new_identity && todo::sys::same_storage(*old_identity, *new_identity))
+        fatal(same_file_as_old);
 }
 
 void convert(const char* old_name, const char* new_name)
@@ -38,8 +45,7 @@ void convert(const char* old_name, const char* new_name)
     todo::descriptor old_file(todo::sys::open_for_reading(old_name));
     if (!old_file)
         fatal(cannot_open_old);
-    if (same_file(old_file, new_name))
-        fatal(same_file_as_old);
+    check_apart(old_file, new_name);
     todo::descriptor new_file(todo::sys::create_for_writing(new_name));
     if (!new_file)
         fatal(cannot_open_new);
@@ -59,7 +65,7 @@ void convert(const char* old_name, const char* new_name)
 
 int main(int argc, char* argv[])
 {
-    todo::sys::prepare_standard_streams();
+    todo::sys::prepare_process();
     if (argc != 3)
         fatal(usage_message);
     convert(argv[1], argv[2]);
