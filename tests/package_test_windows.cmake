@@ -1,7 +1,7 @@
 # Builds the Windows .zip twice and checks what it holds: the three
-# programs, the README and the license in CR LF, every file and each
-# program's own time stamp at SOURCE_DATE_EPOCH, and the same bytes both
-# times.
+# programs, README.txt for Windows users and LICENSE.txt in CR LF, every
+# file and each program's own time stamp at SOURCE_DATE_EPOCH, and the
+# same bytes both times.
 # Needs BUILD_DIR, SOURCE_DIR, WORK_DIR and VERSION.
 file(REMOVE_RECURSE ${WORK_DIR})
 set(top vaskel-${VERSION}-win64)
@@ -37,7 +37,7 @@ foreach(line IN LISTS lines)
         message(FATAL_ERROR "not dated at SOURCE_DATE_EPOCH: ${line}")
     endif()
 endforeach()
-set(expected_files ${top}/LICENSE ${top}/README.md ${top}/csvlist.exe ${top}/lbllist.exe ${top}/vaskel.exe)
+set(expected_files ${top}/LICENSE.txt ${top}/README.txt ${top}/csvlist.exe ${top}/lbllist.exe ${top}/vaskel.exe)
 if(NOT status EQUAL 0 OR NOT files STREQUAL expected_files)
     message(FATAL_ERROR "the .zip holds, in this order: ${files}\nexpected: ${expected_files}")
 endif()
@@ -49,14 +49,23 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
 
-foreach(name IN ITEMS README.md LICENSE)
-    file(READ ${SOURCE_DIR}/${name} text)
+# The README made for Windows users, of this version, and the license.
+file(READ ${BUILD_DIR}/README.txt readme)
+if(NOT readme MATCHES "^vaskel ${VERSION} \\(" OR readme MATCHES "@")
+    message(FATAL_ERROR "README.txt does not name vaskel ${VERSION}, or holds a name left unfilled:\n${readme}")
+endif()
+foreach(name IN ITEMS README.txt LICENSE.txt)
+    if(name STREQUAL "LICENSE.txt")
+        file(READ ${SOURCE_DIR}/LICENSE text)
+    else()
+        set(text "${readme}")
+    endif()
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${WORK_DIR}/${name}.crlf "${text}")
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${name}.crlf ${unpacked}/${top}/${name}
         RESULT_VARIABLE differ)
     if(NOT differ EQUAL 0)
-        message(FATAL_ERROR "${name} in the .zip is not the source's ${name} with CR LF line ends")
+        message(FATAL_ERROR "${name} in the .zip is not what was built, with CR LF line ends")
     endif()
 endforeach()
 
