@@ -1,6 +1,9 @@
 # The Windows build: programs that run on a bare Windows machine, built
 # here with MinGW-w64 and tested under Wine.
 
+# Each program carries its resources: the application manifest.
+enable_language(RC)
+
 # No runtime DLLs to ship beside the programs, and no link time stamp, so
 # that the same sources give the same .exe files.
 add_link_options(-static -Wl,--no-insert-timestamp)
@@ -14,8 +17,10 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(TODO_WINE ${CMAKE_CROSSCOMPILING_EMULATOR})
     get_filename_component(wine_folder ${TODO_WINE} DIRECTORY)
     set(TODO_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine)
+    # Under a locale that is not UTF-8, Wine hands a name beyond ASCII to a
+    # program mangled.
     set(TODO_WINE_ENVIRONMENT
-        WINEDEBUG=-all WINEPREFIX=${TODO_WINE_PREFIX} WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
+        LANG=C.UTF-8 WINEDEBUG=-all WINEPREFIX=${TODO_WINE_PREFIX} WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
         TODO_WINE=${TODO_WINE} TODO_WINESERVER=${wine_folder}/wineserver)
     set(TODO_WINE_RUNNER ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${TODO_WINE_ENVIRONMENT} ${TODO_WINE_RUNNER})
@@ -28,9 +33,7 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     add_custom_target(wine_prefix ALL DEPENDS ${TODO_WINE_PREFIX}/system.reg)
 endif()
 
-# Expands wildcards in the programs' arguments, as cmd.exe does not.
-function(todo_windows_programs)
-    foreach(program IN LISTS ARGN)
-        target_link_libraries(${program} PRIVATE todo_wildcard_arguments)
-    endforeach()
+# Expands wildcards in a program's arguments, as cmd.exe does not.
+function(todo_expand_wildcards program)
+    target_link_libraries(${program} PRIVATE todo_wildcard_arguments)
 endfunction()

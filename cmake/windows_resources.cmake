@@ -1,9 +1,9 @@
-# The Windows programs' resources. Each program has one resource script in
-# its folder (vaskel/vaskel.rc, csvlist/csvlist.rc, lbllist/lbllist.rc);
-# its version resource comes from common/version_info.rc2, filled in from
+# The Windows programs' version resources. Each program has one resource
+# script in its folder (vaskel/vaskel.rc, csvlist/csvlist.rc,
+# lbllist/lbllist.rc), compiled by windres (windows.cmake enables RC); its
+# version resource comes from common/version_info.rc2, filled in from
 # project() and the copyright line of LICENSE through version_info.h, which
-# is made here. windres comes with the MinGW-w64 binutils.
-enable_language(RC)
+# is made here.
 
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE license)
 if(NOT license MATCHES "\nCopyright \\(c\\) ([^\n]+)\n")

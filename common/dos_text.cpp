@@ -22,14 +22,34 @@ void append_dos_text(std::string& out, std::string_view text)
     }
 }
 
-text_reader::text_reader(int fd, std::size_t block_size)
-    : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
+text_reader::text_reader(int fd, std::size_t block_size) : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1))
 {
+    try_make_room(0);
 }
 
 text_reader::text_reader(std::string_view data, std::size_t block_size)
-    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1)), block_(front_padding + block_size_ + chunk_size)
+    : memory_(data), block_size_(std::max<std::size_t>(block_size, 1))
 {
+    try_make_room(0);
+}
+
+// Room for a block after `kept` bytes, and for its masks.  The block grows
+// by half at least, in place where the system can: a line kept across many
+// blocks is then held once and copied a few times, not once a block.
+bool text_reader::try_make_room(std::size_t kept)
+{
+    const std::size_t needed = front_padding + kept + block_size_ + chunk_size;
+    if (block_.size() < needed && !block_.try_resize(std::max(needed, block_.size() + block_.size() / 2)))
+        return false;
+    // A scan starts at the last kept byte and takes in a block; two zero
+    // masks follow the data's, for next_line_feed to look at.
+    const std::size_t masks = (block_size_ + 1) / chunk_size + 3;
+    return line_feed_masks_.size() >= masks || line_feed_masks_.try_resize(masks);
+}
+
+bool text_reader::has_memory() const
+{
+    return block_.size() > 0 && line_feed_masks_.size() > 0;
 }
 
 void text_reader::flush_before_waiting(text_writer& out)
@@ -60,14 +80,15 @@ std::size_t text_reader::read_into(char* data)
 bool text_reader::fill(std::size_t keep_from)
 {
     const std::size_t kept = end_ - keep_from;
-    std::memmove(data(), data() + keep_from, kept);
+    if (keep_from > 0)
+        std::memmove(data(), data() + keep_from, kept);
     end_ = kept;
     chunk_ = kept;
     line_feeds_ = 0;
     if (data_ended_)
         return false;
-    if (block_.size() < front_padding + kept + block_size_ + chunk_size)
-        block_.resize(front_padding + kept + block_size_ + chunk_size);
+    if (!try_make_room(kept))
+        throw std::bad_alloc();
     const std::size_t size = read_into(data() + kept);
     if (size == 0) {
         data_ended_ = true;
@@ -86,10 +107,6 @@ bool text_reader::fill(std::size_t keep_from)
 // line's text, so a lone CR costs one more pass over the block).
 void text_reader::scan()
 {
-    // Two zero masks after the data's, for next_line_feed to look at.
-    const std::size_t chunks = (end_ - scan_from_) / chunk_size + 3;
-    if (line_feed_masks_.size() < chunks)
-        line_feed_masks_.resize(chunks);
     char* const from = data() + scan_from_;
     if (const void* found = std::memchr(from, '\x1a', end_ - scan_from_); found != nullptr) {
         end_ = static_cast<std::size_t>(static_cast<const char*>(found) - data());
@@ -139,14 +156,20 @@ bool text_reader::read_line(std::string_view& line)
     return true;
 }
 
-text_writer::text_writer(int fd, std::size_t block_size)
-    : fd_(fd), buffer_(new_block(std::max<std::size_t>(block_size, 1)))
+text_writer::text_writer(int fd, std::size_t block_size) : fd_(fd), block_size_(std::max<std::size_t>(block_size, 1))
 {
+    buffer_.try_resize(block_size_);
 }
 
 text_writer::text_writer(std::string& memory, std::size_t block_size)
-    : memory_(&memory), buffer_(new_block(std::max<std::size_t>(block_size, 1)))
+    : memory_(&memory), block_size_(std::max<std::size_t>(block_size, 1))
 {
+    buffer_.try_resize(block_size_);
+}
+
+bool text_writer::has_memory() const
+{
+    return buffer_.size() > 0;
 }
 
 void text_writer::put(std::string_view text)
@@ -167,10 +190,10 @@ void text_writer::put(std::string_view text)
 void text_writer::put_long(std::string_view text)
 {
     while (!text.empty()) {
-        if (used_ == buffer_.size)
+        if (used_ == buffer_.size())
             make_room(1);
-        const std::size_t part = std::min(text.size(), buffer_.size - used_);
-        std::memcpy(buffer_.bytes.get() + used_, text.data(), part);
+        const std::size_t part = std::min(text.size(), buffer_.size() - used_);
+        std::memcpy(buffer_.data() + used_, text.data(), part);
         used_ += part;
         text.remove_prefix(part);
     }
@@ -190,7 +213,7 @@ void text_writer::write_out(const char* data, std::size_t size)
 
 bool text_writer::flush()
 {
-    char* const bytes = buffer_.bytes.get();
+    char* const bytes = buffer_.data();
     if (held_from_ == not_held) {
         write_out(bytes, used_);
         used_ = 0;
@@ -209,33 +232,33 @@ bool text_writer::flush()
 void text_writer::make_room(std::size_t size)
 {
     flush();
-    if (buffer_.size - used_ >= size)
+    if (buffer_.size() - used_ >= size)
         return;
     if (held_from_ != not_held && used_ > 0) {
-        if (used_ < buffer_.size / 2) {
+        if (used_ < buffer_.size() / 2) {
             byte_block held = new_block(used_);
-            std::memcpy(held.bytes.get(), buffer_.bytes.get(), used_);
+            std::memcpy(held.data(), buffer_.data(), used_);
             held_blocks_.push_back(std::move(held));
-            if (buffer_.size < size)
+            if (buffer_.size() < size)
                 buffer_ = new_block(size);
         } else {
-            buffer_.size = used_;
+            buffer_.resize(used_);
             held_blocks_.push_back(std::exchange(buffer_, new_block(std::max(held_block_size, size))));
         }
         used_ = 0;
         return;
     }
-    byte_block larger = new_block(used_ + size);
-    std::memcpy(larger.bytes.get(), buffer_.bytes.get(), used_);
+    byte_block larger = new_block(std::max(block_size_, used_ + size));
+    std::memcpy(larger.data(), buffer_.data(), used_);
     buffer_ = std::move(larger);
 }
 
 void text_writer::write_held_blocks()
 {
     for (const auto& block : held_blocks_)
-        write_out(block.bytes.get(), block.size);
+        write_out(block.data(), block.size());
     held_blocks_.clear();
-    write_out(buffer_.bytes.get(), used_);
+    write_out(buffer_.data(), used_);
     used_ = 0;
 }
 
@@ -248,9 +271,14 @@ void text_writer::drop_held()
 
 bool write_dos_text(int fd, std::string_view text)
 {
-    std::string encoded;
-    append_dos_text(encoded, text);
-    return sys::write_all(fd, encoded.data(), encoded.size());
+    for (;;) {
+        const auto lf = text.find('\n');
+        if (lf == std::string_view::npos)
+            return sys::write_all(fd, text.data(), text.size());
+        if (!sys::write_all(fd, text.data(), lf) || !sys::write_all(fd, "\r\n", 2))
+            return false;
+        text.remove_prefix(lf + 1);
+    }
 }
 
 } // namespace todo

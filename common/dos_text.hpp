@@ -4,12 +4,16 @@
 // The reader finds line feeds, CRs and 0x1A in one pass over each block as
 // it comes in, and the programs work on their lines in place there.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "common/byte_scan.hpp"
@@ -21,6 +25,44 @@ inline constexpr std::size_t default_block_size = 128 * 1024;
 
 // Appends `text` to `out` with each line feed written as CR LF.
 void append_dos_text(std::string& out, std::string_view text);
+
+// Memory from the C heap, left unset.  A shortage gives a failed resize
+// rather than an exception, which could not always be made then, and a
+// long block grows in place rather than being copied whole.
+template <typename T>
+class heap_array {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    T* data() const { return items_.get(); }
+    std::size_t size() const { return size_; }
+    T& operator[](std::size_t i) const { return items_.get()[i]; }
+    // Keeps what the array holds, up to the new size; false, with the array
+    // unchanged, when the system has no memory to give.
+    bool try_resize(std::size_t size)
+    {
+        T* const resized = static_cast<T*>(std::realloc(items_.get(), std::max<std::size_t>(size, 1) * sizeof(T)));
+        if (resized == nullptr)
+            return false;
+        static_cast<void>(items_.release());
+        items_.reset(resized);
+        size_ = size;
+        return true;
+    }
+    // The same, throwing std::bad_alloc on a shortage.
+    void resize(std::size_t size)
+    {
+        if (!try_resize(size))
+            throw std::bad_alloc();
+    }
+
+private:
+    struct give_back {
+        void operator()(T* items) const { std::free(items); }
+    };
+    std::unique_ptr<T, give_back> items_;
+    std::size_t size_ = 0;
+};
 
 class text_writer;
 
@@ -38,6 +80,11 @@ public:
     explicit text_reader(std::string_view data, std::size_t block_size = default_block_size);
     text_reader(const text_reader&) = delete;
     text_reader& operator=(const text_reader&) = delete;
+
+    // Whether the memory of the first block came, which the constructor
+    // asks for without an exception.  Where memory runs short later,
+    // fill() throws std::bad_alloc.
+    bool has_memory() const;
 
     // Where the input may keep a read waiting (anything but a regular
     // file), what `out` holds is written out before each read, so that
@@ -140,6 +187,7 @@ private:
     }
     void scan();
     std::size_t read_into(char* data);
+    bool try_make_room(std::size_t kept);
 
     // Zero bytes before the block, and one chunk after it for the scans
     // and copies.
@@ -149,10 +197,10 @@ private:
     text_writer* flush_before_read_ = nullptr;
     std::string_view memory_;
     std::size_t block_size_;
-    std::vector<char> block_;
+    heap_array<char> block_;
     std::size_t end_ = 0;       // end of the data in the block
     std::size_t scan_from_ = 0; // where the chunks of line_feed_masks_ start
-    std::vector<std::uint64_t> line_feed_masks_;
+    heap_array<std::uint64_t> line_feed_masks_;
     std::size_t chunk_ = 0;     // the chunk that line_feeds_ describes
     std::uint64_t line_feeds_ = 0;
     bool data_ended_ = false;
@@ -166,10 +214,18 @@ private:
 // stays true, so a caller can check once at the end.
 class text_writer {
 public:
+    // Writes nowhere until write_to() names the file.
+    text_writer() : text_writer(-1) {}
     explicit text_writer(int fd, std::size_t block_size = default_block_size);
     explicit text_writer(std::string& memory, std::size_t block_size = default_block_size);
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
+
+    void write_to(int fd) { fd_ = fd; }
+    // Whether the memory of the buffer came, which the constructor asks for
+    // without an exception.  Where memory runs short later, a claim throws
+    // std::bad_alloc.
+    bool has_memory() const;
 
     // Any text, each line feed written as CR LF.
     void put(std::string_view text);
@@ -197,11 +253,11 @@ public:
     // feeds as CR LF) and then handed back with commit().
     char* claim(std::size_t size)
     {
-        if (buffer_.size - used_ < size)
+        if (buffer_.size() - used_ < size)
             make_room(size);
-        return buffer_.bytes.get() + used_;
+        return buffer_.data() + used_;
     }
-    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.bytes.get()); }
+    void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
 
     // Output from here on is held back, however long it grows, until
     // release() lets it go or drop_held() takes it back; held_byte() can
@@ -220,7 +276,7 @@ public:
     // claim after hold() stays in one piece.
     char& held_byte(std::size_t offset)
     {
-        return held_blocks_.empty() ? buffer_.bytes[held_from_ + offset] : held_blocks_.front().bytes[offset];
+        return held_blocks_.empty() ? buffer_.data()[held_from_ + offset] : held_blocks_.front().data()[offset];
     }
 
     // Hands the buffered text on, but what is held; false once any write
@@ -237,12 +293,15 @@ private:
     static constexpr std::size_t held_block_size = 1 << 20;
 
     // Bytes that are always written before they are read, so never
-    // cleared: a claim for the worst case costs only what is written.
-    struct byte_block {
-        std::unique_ptr<char[]> bytes;
-        std::size_t size = 0;
-    };
-    static byte_block new_block(std::size_t size) { return {std::make_unique_for_overwrite<char[]>(size), size}; }
+    // cleared: a claim for the worst case costs only what is written.  A
+    // held block is as large as what it holds.
+    using byte_block = heap_array<char>;
+    static byte_block new_block(std::size_t size)
+    {
+        byte_block block;
+        block.resize(size);
+        return block;
+    }
 
     void make_room(std::size_t size);
     void write_out(const char* data, std::size_t size);
@@ -250,6 +309,7 @@ private:
 
     int fd_ = -1;
     std::string* memory_ = nullptr;
+    std::size_t block_size_ = default_block_size;
     byte_block buffer_;
     std::size_t used_ = 0;
     std::size_t held_from_ = not_held;
@@ -261,9 +321,10 @@ private:
 };
 
 // How a run from a reader to a writer ended.
-enum class run_end { complete, read_failed, write_failed };
+enum class run_end { complete, read_failed, write_failed, out_of_memory };
 
-// Writes `text` to `fd` as DOS text at once; used for messages.
+// Writes `text` to `fd` as DOS text at once, without taking memory, so
+// that a shortage of it can still be reported; used for messages.
 bool write_dos_text(int fd, std::string_view text);
 
 } // namespace todo

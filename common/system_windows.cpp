@@ -3,6 +3,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
+// Windows 10, which the programs' UTF-8 code page needs anyway.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0A00
+#endif
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
@@ -15,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace todo::sys {
 namespace {
@@ -80,11 +85,22 @@ std::optional<file_identity> identity_of_handle(HANDLE handle)
         return file_identity{file_kind::stream};
     if (type == FILE_TYPE_DISK) {
         BY_HANDLE_FILE_INFORMATION info{};
-        if (!::GetFileInformationByHandle(handle, &info))
+        if (::GetFileInformationByHandle(handle, &info)) {
+            const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            return file_identity{folder ? file_kind::directory : file_kind::regular, info.dwVolumeSerialNumber,
+                                 (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+        }
+        // A standard handle that Wine makes of a Linux descriptor answers
+        // only some queries; the file ID is one of them.
+        FILE_ID_INFO id{};
+        FILE_STANDARD_INFO standard{};
+        if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) ||
+            !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
             return std::nullopt;
-        const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        return file_identity{folder ? file_kind::directory : file_kind::regular, info.dwVolumeSerialNumber,
-                             (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+        std::uint64_t node = 0;
+        std::memcpy(&node, id.FileId.Identifier, sizeof node);
+        return file_identity{standard.Directory ? file_kind::directory : file_kind::regular, id.VolumeSerialNumber,
+                             node};
     }
     if (::GetLastError() != NO_ERROR)
         return std::nullopt;

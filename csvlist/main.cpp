@@ -1,7 +1,7 @@
 // csvlist: prints a 1.5 CSV item file in expanded form.
 
+#include <array>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "common/dos_text.hpp"
@@ -13,23 +13,31 @@ namespace {
 
 constexpr std::string_view default_program_name = "csvlist";
 
-std::string usage_message(std::string_view program)
+// Each message is written in its parts, taking no memory, so that a
+// shortage of it can be reported too.
+using message = std::array<std::string_view, 3>;
+
+message usage_message(std::string_view program)
 {
-    return "usage: " + std::string(program) + " <csv file>\n";
+    return {"usage: ", program, " <csv file>\n"};
 }
-std::string cannot_open(std::string_view name)
+message cannot_open(std::string_view name)
 {
-    return "cannot open " + std::string(name) + "\n";
+    return {"cannot open ", name, "\n"};
 }
-std::string cannot_read(std::string_view name)
+message cannot_read(std::string_view name)
 {
-    return "cannot read " + std::string(name) + "\n";
+    return {"cannot read ", name, "\n"};
 }
-std::string cannot_list_into_itself(std::string_view name)
+message cannot_list_into_itself(std::string_view name)
 {
-    return "cannot list " + std::string(name) + ": it is standard output\n";
+    return {"cannot list ", name, ": it is standard output\n"};
 }
-constexpr std::string_view cannot_write_output = "cannot write standard output\n";
+message out_of_memory(std::string_view name)
+{
+    return {"cannot list ", name, ": out of memory\n"};
+}
+constexpr message cannot_write_output = {"cannot write standard output\n"};
 
 // Linux hands a program started with no arguments at all an empty argument
 // 0, so an empty name counts as none.
@@ -40,9 +48,15 @@ std::string_view program_name(int argc, char* argv[])
     return default_program_name;
 }
 
-[[noreturn]] void fail(std::string_view message)
+void report(const message& parts)
 {
-    todo::write_dos_text(todo::sys::standard_error, message);
+    for (const auto part : parts)
+        todo::write_dos_text(todo::sys::standard_error, part);
+}
+
+[[noreturn]] void fail(const message& parts)
+{
+    report(parts);
     std::exit(EXIT_FAILURE);
 }
 
@@ -72,17 +86,21 @@ int main(int argc, char* argv[])
     if (!file)
         fail(cannot_open(name));
     check_not_standard_output(file, name);
-
     todo::text_reader in(file.get());
     todo::text_writer out(todo::sys::standard_output);
+    if (!in.has_memory() || !out.has_memory())
+        fail(out_of_memory(name));
+
     const auto end = todo::list_text(in, out);
     file.reset();
 
     const bool closed = todo::close_standard_output(out.wrote_anything());
-    const bool written = end != todo::run_end::write_failed && closed;
+    const bool written = !out.failed() && closed;
     if (in.failed())
-        todo::write_dos_text(todo::sys::standard_error, cannot_read(name));
+        report(cannot_read(name));
+    if (end == todo::run_end::out_of_memory)
+        report(out_of_memory(name));
     if (!written)
-        todo::write_dos_text(todo::sys::standard_error, cannot_write_output);
-    return in.failed() || !written ? EXIT_FAILURE : EXIT_SUCCESS;
+        report(cannot_write_output);
+    return in.failed() || end == todo::run_end::out_of_memory || !written ? EXIT_FAILURE : EXIT_SUCCESS;
 }

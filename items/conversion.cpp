@@ -1,5 +1,6 @@
 #include "items/conversion.hpp"
 
+#include <new>
 #include <string>
 
 #include "common/byte_scan.hpp"
@@ -350,7 +351,9 @@ void finish_conversion(conversion& state, text_writer& out)
         out.drop_held();
 }
 
-run_end convert_text(text_reader& in, text_writer& out)
+namespace {
+
+run_end convert_all(text_reader& in, text_writer& out)
 {
     in.flush_before_waiting(out);
     conversion state;
@@ -389,6 +392,19 @@ run_end convert_text(text_reader& in, text_writer& out)
         begin_line(state, last, true, out);
     finish_conversion(state, out);
     return out.flush() ? run_end::complete : run_end::write_failed;
+}
+
+} // namespace
+
+run_end convert_text(text_reader& in, text_writer& out)
+{
+    try {
+        return convert_all(in, out);
+    } catch (const std::bad_alloc&) {
+        // What was converted before stays, as after a read error.
+        out.flush();
+        return run_end::out_of_memory;
+    }
 }
 
 } // namespace todo

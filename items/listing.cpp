@@ -1,5 +1,6 @@
 #include "items/listing.hpp"
 
+#include <new>
 #include <string>
 
 #include "common/byte_scan.hpp"
@@ -21,6 +22,9 @@ constexpr std::size_t line_slack = notes_span + 32;
 // included: a line of one byte gives a line end of two, an item line of ten
 // (its nine commas and line feed) up to eighteen.
 constexpr std::size_t most_written_per_byte = 2;
+// A line longer than this is written in parts, not into room claimed for
+// it whole, so that it is held only once, in the reader's block.
+constexpr std::size_t long_line = default_block_size;
 
 enum class line_end : std::uint8_t { line_feed, end_of_data, later };
 enum class line_rest : std::uint8_t { none, copied, ignored };
@@ -223,9 +227,30 @@ char* write_item_line(char* out, std::string_view line, const char* readable_end
     return copy_run(out, line.data() + notes, line.size() - notes, notes_span, readable_end);
 }
 
+// The same for a long line, written in parts: its fixed fields as for any
+// line, its notes through the writer's buffer.
+void put_long_item_line(std::string_view line, const char* readable_end, listing& state, text_writer& out)
+{
+    if (!search_fixed_fields(state, line)) {
+        state.commas_found = 0;
+        state.searched = 0;
+        out.put_long(line);
+        return;
+    }
+    const std::size_t notes = state.comma[fixed_field_count - 1] + 1;
+    out.commit(write_item_line(out.claim(notes + line_slack), line.substr(0, notes), readable_end, state));
+    out.put_long(line.substr(notes));
+}
+
 void begin_item_line(listing& state, std::string_view line, const char* readable_end, line_end end, text_writer& out)
 {
-    char* p = write_item_line(out.claim(line.size() + line_slack), line, readable_end, state);
+    char* p = nullptr;
+    if (line.size() > long_line) {
+        put_long_item_line(line, readable_end, state, out);
+        p = out.claim(line_slack);
+    } else {
+        p = write_item_line(out.claim(line.size() + line_slack), line, readable_end, state);
+    }
     if (end == line_end::later)
         state.rest = line_rest::copied;
     out.commit(end_of(p, end));
@@ -284,12 +309,25 @@ std::size_t list_whole_lines(listing& state, text_reader& in, std::size_t start,
     const char* const data = in.data();
     const char* const readable_end = readable_end_of(in);
     text_reader::line_feed_cursor at = in.cursor();
+    std::size_t lf = 0;
+    // Only the first line can be longer than a block, kept from the blocks
+    // before.  It is listed on its own, before room is claimed for the
+    // rest, so that it is not held a second time in that room.
+    if (in.end() - start > long_line) {
+        text_reader::line_feed_cursor first = at;
+        if (!in.next_long_line_feed(first, lf))
+            return start;
+        if (lf - start > long_line) {
+            begin_line(state, in.text_between(start, lf), readable_end, line_end::line_feed, out);
+            start = lf + 1;
+            at = first;
+        }
+    }
     // Room for all that the rest of the block can give, claimed at once so
     // that no line has to ask.
     char* p = nullptr;
     const auto claim_the_rest = [&] { p = out.claim(most_written_per_byte * (in.end() - start) + line_slack); };
     claim_the_rest();
-    std::size_t lf = 0;
     while (in.next_long_line_feed(at, lf)) {
         const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
         start = lf + 1;
@@ -328,7 +366,9 @@ void put_expanded_item(text_writer& out, std::string_view line)
     list_line(category_line_count + 1, line, out);
 }
 
-run_end list_text(text_reader& in, text_writer& out)
+namespace {
+
+run_end list_all(text_reader& in, text_writer& out)
 {
     in.flush_before_waiting(out);
     out.put('\n');
@@ -363,6 +403,19 @@ run_end list_text(text_reader& in, text_writer& out)
     if (!out.flush())
         return run_end::write_failed;
     return in.failed() ? run_end::read_failed : run_end::complete;
+}
+
+} // namespace
+
+run_end list_text(text_reader& in, text_writer& out)
+{
+    try {
+        return list_all(in, out);
+    } catch (const std::bad_alloc&) {
+        // What was listed before stays, as after a read error.
+        out.flush();
+        return run_end::out_of_memory;
+    }
 }
 
 } // namespace todo

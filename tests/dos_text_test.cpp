@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -191,6 +192,25 @@ TEST(TextWriter, HoldsOutputBackUntilReleasedOrDropped)
             EXPECT_TRUE(writer.flush());
             EXPECT_TRUE(same_bytes(row.dropped ? "before  after" : "before front" + held + " after", memory));
         }
+    }
+}
+
+// Held output is set aside before a claim larger than the buffer; the room
+// claimed must then be there in full, whatever was set aside.
+TEST(TextWriter, GivesTheRoomClaimedAfterSettingHeldOutputAside)
+{
+    for (const std::size_t held : std::vector<std::size_t>{1, 7, 9, 15}) {
+        SCOPED_TRACE(std::to_string(held) + " bytes held in a buffer of 16");
+        std::string memory;
+        text_writer writer(memory, 16);
+        writer.hold();
+        writer.put_plain(std::string(held, 'h'));
+        const std::string claimed(1000, 'c');
+        std::memcpy(writer.claim(claimed.size()), claimed.data(), claimed.size());
+        writer.commit(writer.claim(0) + claimed.size());
+        writer.release();
+        EXPECT_TRUE(writer.flush());
+        EXPECT_TRUE(same_bytes(std::string(held, 'h') + claimed, memory));
     }
 }
 

@@ -130,6 +130,9 @@ struct tool_case {
     std::function<std::string(std::size_t argument, std::size_t read_before)> output_after_read_error;
     std::function<std::string(std::size_t argument)> read_message;
     int read_error_status = 1;
+    // Whether a line of the input is long enough to be written in parts,
+    // so that part of it may be written before a read error.
+    bool streams_long_lines = true;
 };
 
 // A call of the clean run and how to find it again.
@@ -323,7 +326,8 @@ expected_run expected_for(const tool_case& tool, const fault_point& point)
         return {1, tool.write_message, tool.clean_output.substr(0, point.written_before)};
     if (error && (point.call.call == "read" || point.call.call == "lseek"))
         return {tool.read_error_status, tool.read_message(point.argument),
-                tool.output_after_read_error(point.argument, point.read_before), tool.read_error_status != 0};
+                tool.output_after_read_error(point.argument, point.read_before),
+                tool.read_error_status != 0 && tool.streams_long_lines};
     return {0, "", tool.clean_output};
 }
 
@@ -443,23 +447,39 @@ TEST(FaultInjection, VaskelMeetsEveryFaultOfItsDataFilesAsPromised)
     check_every_fault(tool);
 }
 
-TEST(FaultInjection, CsvlistMeetsEveryFaultOfItsDataFilesAsPromised)
+// csvlist listing `file`, which holds `csv`.
+tool_case csvlist_case(const std::string& name, const std::string& file, const std::string& csv)
 {
-    const scratch_dir dir;
-    const std::string csv = model::conversion(several_blocks_of_1_4());
-    ASSERT_GT(csv.size(), three_blocks);
-    const auto file = dir.write("items.csv", csv);
     tool_case tool;
-    tool.name = "csvlist";
+    tool.name = name;
     tool.program = CSVLIST_PATH;
     tool.args = {file};
     tool.inputs = {{file, csv}};
     tool.clean_output = model::listing(csv);
     tool.write_message = "cannot write standard output\r\n";
-    tool.read_message = [&](std::size_t) { return "cannot read " + file + "\r\n"; };
-    tool.output_after_read_error = [&](std::size_t, std::size_t read) {
+    tool.read_message = [file](std::size_t) { return "cannot read " + file + "\r\n"; };
+    tool.output_after_read_error = [csv](std::size_t, std::size_t read) {
         return model::listing(whole_lines(csv, read));
     };
+    return tool;
+}
+
+TEST(FaultInjection, CsvlistMeetsEveryFaultOfItsDataFilesAsPromised)
+{
+    const scratch_dir dir;
+    const std::string csv = model::conversion(several_blocks_of_1_4());
+    ASSERT_GT(csv.size(), three_blocks);
+    check_every_fault(csvlist_case("csvlist", dir.write("items.csv", csv), csv));
+}
+
+// A line kept whole for lack of its nine commas, then cut short by a read
+// error, is not listed.
+TEST(FaultInjection, CsvlistListsNoLineCutShortByAReadError)
+{
+    const scratch_dir dir;
+    const std::string csv = std::string(11, '\n') + "a,1";
+    auto tool = csvlist_case("csvlist, a short file", dir.write("short.csv", csv), csv);
+    tool.streams_long_lines = false;
     check_every_fault(tool);
 }
 

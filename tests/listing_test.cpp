@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "items/listing.hpp"
+#include "in_memory.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -156,6 +157,21 @@ std::vector<file_case> file_cases()
                  lines += "C," + std::to_string(i % 30 - 27) + ",x,y,z," + std::to_string(i) + ",Years,B,\r\n";
              return lines;
          }()},
+        {"a last block shorter than the one before, its last line filling its last chunk", [] {
+             std::string lines;
+             for (int i = 0; i < 8192; ++i)
+                 lines += "a,1,0,a,b,c,1,1\n";
+             return lines + "a,1,0,t,u,v,1,1,0,\n" + std::string(81, 'x');
+         }(),
+         [] {
+             std::string lines = "\r\n";
+             for (int i = 0; i < 10; ++i)
+                 lines += "A,1,0,a,b,c,1,1\r\n";
+             lines += "\r\n";
+             for (int i = 11; i < 8192; ++i)
+                 lines += "a,1,0,a,b,c,1,1\r\n";
+             return lines + "A,1,t,u,v,1,Days,-,\r\n" + std::string(81, 'x');
+         }()},
         {"texts and notes of every size up to a few hundred bytes", ten_categories + "\n" + [] {
              std::string lines;
              for (std::size_t i = 0; i < 300; ++i)
@@ -184,6 +200,38 @@ TEST_P(FileListing, ListsTheWholeFileWhateverTheBlockSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, FileListing, ::testing::Values(1, 2, 3, 7, 64, 65, 64 * 1024, default_block_size));
+
+// Lines longer than a block, which are kept until their fixed fields are
+// in, or until their end where they lack them.
+std::vector<file_case> long_line_cases()
+{
+    const std::string text(300 * 1024, 't');
+    const std::string notes(300 * 1024, 'n');
+    const std::string front = ten_categories + "\n";
+    const std::string listed_front = listed_categories + "\r\n";
+    return {
+        {"without the nine commas", front + text + ",a,b\nc,1,0,x,y,z,1,1,0,\n",
+         listed_front + text + ",a,b\r\nC,1,x,y,z,1,Days,-,\r\n"},
+        {"without the nine commas, last", front + text + ",a,b", listed_front + text + ",a,b"},
+        {"long texts", front + "a,1,1," + text + ",y,z,7,2,3,n\nb,2,0,x,y,z,1,1,0,\n",
+         listed_front + "A,-26," + text + ",y,z,7,Weeks,C,n\r\nB,2,x,y,z,1,Days,-,\r\n"},
+        {"long texts, last", front + "a,1,1," + text + ",y,z,7,2,3,n", listed_front + "A,-26," + text + ",y,z,7,Weeks,C,n"},
+        {"long notes", front + "a,1,0,x,y,z,7,2,3," + notes + "\nb,2,0,x,y,z,1,1,0,\n",
+         listed_front + "A,1,x,y,z,7,Weeks,C," + notes + "\r\nB,2,x,y,z,1,Days,-,\r\n"},
+    };
+}
+
+class LongItemLines : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(LongItemLines, AreListedWhole)
+{
+    for (const auto& row : long_line_cases()) {
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(same_bytes(row.listing, test::list_in_memory(row.csv, GetParam())));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BlockSizes, LongItemLines, ::testing::Values(4096, 64 * 1024, default_block_size));
 
 } // namespace
 } // namespace todo

@@ -1,7 +1,8 @@
 // Converts and lists a generated 1.4 file of over 200 MB and checks the
 // results by their shape, and that memory stays flat however large the
 // file; then converts and lists files with a single line of 200 MB, which
-// must stream in little memory (or, for a record's texts, be held once).
+// must stream in little memory (or, for a record's texts and a line that
+// may not be an item line, be held once).
 
 #include <array>
 #include <cstdio>
@@ -179,6 +180,10 @@ const std::vector<long_line_case> long_line_cases = {
           "\r\nA,-26,t1,t2,t3,1,Days,-,",
       "note, ~x\t", "\r\n"},
      false},
+    {"an item line without the nine commas", true, {category_lines + "\r\n", "no comma ", "\r\n"},
+     {"\r\n" + std::string("A:Home\r\nB:Work\r\nC:C\r\nD:D\r\nE:E\r\nF:F\r\nG:G\r\nH:H\r\nI:I\r\nJ:J\r\n") + "\r\n",
+      "no comma ", "\r\n"},
+     true},
 };
 
 TEST(Soak, StreamsLinesOfTwoHundredMegabytesInLittleMemory)

@@ -41,7 +41,7 @@ set(host_environment
     TODO_CSVLIST_FULL_DISK=$<TARGET_FILE:csvlist_full_disk>
     TODO_LBLLIST_FULL_DISK=$<TARGET_FILE:lbllist_full_disk>)
 # In shards, since each run waits on Wine far more than it computes.
-set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms)
+set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames)
 list(TRANSFORM suites APPEND ".*")
 string(JOIN ":" end_to_end_filter ${suites})
 set(shards 8)

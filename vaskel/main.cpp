@@ -18,6 +18,7 @@ constexpr std::string_view cannot_open_new = "Can't open newfile";
 constexpr std::string_view same_file_as_old = "Can't open newfile: same file as oldfile";
 constexpr std::string_view cannot_read_old = "Can't read oldfile";
 constexpr std::string_view cannot_write_new = "Can't write newfile";
+constexpr std::string_view out_of_memory = "Can't convert oldfile: out of memory";
 
 [[noreturn]] void fatal(std::string_view message)
 {
@@ -46,17 +47,24 @@ void convert(const char* old_name, const char* new_name)
     if (!old_file)
         fatal(cannot_open_old);
     check_apart(old_file, new_name);
+    // The memory comes before the new file, so that a shortage leaves it
+    // as it was.
+    todo::text_reader in(old_file.get());
+    todo::text_writer out;
+    if (!in.has_memory() || !out.has_memory())
+        fatal(out_of_memory);
     todo::descriptor new_file(todo::sys::create_for_writing(new_name));
     if (!new_file)
         fatal(cannot_open_new);
 
-    todo::text_reader in(old_file.get());
-    todo::text_writer out(new_file.get());
+    out.write_to(new_file.get());
     const auto end = todo::convert_text(in, out);
     old_file.reset();
     const bool closed = todo::close_output(new_file);
     if (end == todo::run_end::read_failed)
         fatal(cannot_read_old);
+    if (end == todo::run_end::out_of_memory)
+        fatal(out_of_memory);
     if (end == todo::run_end::write_failed || !closed)
         fatal(cannot_write_new);
 }
