@@ -1,10 +1,7 @@
 # The Windows package: vaskel-VERSION-win64.zip with the three .exe files,
-# the README and the license, its text files with CR LF line ends, made the
-# same from the same commit.
+# README.txt for Windows users and LICENSE.txt, its text files with CR LF
+# line ends, made the same from the same commit.
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
-set(CPACK_TODO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
-set(CPACK_TODO_RELEASE_DATE ${TODO_DATE})
-set(CPACK_TODO_TEXT_FILES README.md LICENSE)
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows_package_time.cmake)
+set(CPACK_TODO_TEXT_FILES README.txt LICENSE.txt)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows_package_repack.cmake)

@@ -11,7 +11,8 @@ if(NOT status EQUAL 0)
 endif()
 
 set(expected bin/csvlist bin/lbllist bin/vaskel
-    share/doc/vaskel/README.md share/doc/vaskel/changelog.gz share/doc/vaskel/copyright
+    share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz
+    share/doc/vaskel/copyright
     share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)

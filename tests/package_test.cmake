@@ -1,9 +1,12 @@
 # Builds the release packages twice, from two clones at different paths and
-# at different times with SOURCE_DATE_EPOCH unset, and checks that both
-# give the same bytes, that the .deb and .tar.gz hold what Debian expects
-# with the hardening in the programs, and that the source package holds
-# exactly the tracked files. The clones are of the commit at HEAD: changes
-# not committed are not in them.
+# at different times with SOURCE_DATE_EPOCH unset and a maintainer set, and
+# checks that both give the same bytes, that the .deb and .tar.gz hold what
+# Debian expects with the hardening in the programs, that lintian finds no
+# error or warning in the .deb, and that the source package holds exactly
+# the committed files. The clones are of the commit at HEAD: changes not
+# committed are not in them. Then builds the packages and the Windows .zip
+# from the source package, unpacked inside another git repository, and
+# checks that they carry the same time as those built from the commit.
 # Needs SOURCE_DIR, WORK_DIR, VERSION and DATE.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -30,31 +33,47 @@ string(STRIP "${head}" head)
 output_of(epoch git -C ${SOURCE_DIR} log -1 --format=%ct ${head})
 string(STRIP "${epoch}" epoch)
 
+find_program(LINTIAN lintian)
+if(NOT LINTIAN)
+    message(FATAL_ERROR "lintian is missing: apt-get install lintian")
+endif()
+# As a distribution sets it; the project has no address of its own.
+set(maintainer "Vaskel Package Test <package-test@example.org>")
+
+# The package workflow as a distribution runs it, with its maintainer.
+function(package_workflow folder)
+    run(${CMAKE_COMMAND} -S ${folder} --preset release -DTODO_MAINTAINER=${maintainer})
+    execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${folder}
+        ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "the package workflow failed in ${folder} (${status}):\n${output}")
+    endif()
+endfunction()
+
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/second/at/another/path)
+set(edited examples/todo.txt)
 foreach(clone IN ITEMS ${first} ${second})
     run(git clone --quiet --no-checkout ${SOURCE_DIR} ${clone})
     run(git -C ${clone} checkout --quiet --detach ${head})
     if(clone STREQUAL "${first}")
-        # An untracked file and the build folder must stay out of the
-        # source package.
+        # A change not committed, an untracked file and the build folder
+        # must stay out of the source package.
+        file(APPEND ${clone}/${edited} "not committed\n")
         file(WRITE ${clone}/untracked.txt "not tracked\n")
     endif()
-    execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${clone}
-        ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "the package workflow failed in ${clone} (${status}):\n${output}")
-    endif()
+    package_workflow(${clone})
     run(${CMAKE_COMMAND} --build ${clone}/build/release --target package_source)
 endforeach()
 
-# The three packages, by their names in the first build.
+# The three packages, by their names in the first build, and the sums of
+# the two the package workflow makes.
 set(built ${first}/build/release)
 file(GLOB deb RELATIVE ${built} ${built}/vaskel_${VERSION}_*.deb)
-file(GLOB tarball RELATIVE ${built} ${built}/vaskel-${VERSION}-*.tar.gz)
+file(GLOB tarball RELATIVE ${built} ${built}/vaskel-${VERSION}-linux-*.tar.gz)
 set(source_tarball vaskel-${VERSION}.tar.gz)
-foreach(package IN ITEMS "${deb}" "${tarball}" ${source_tarball})
+foreach(package IN ITEMS "${deb}" "${tarball}" ${source_tarball} SHA256SUMS)
     if(package STREQUAL "" OR NOT EXISTS ${built}/${package} OR NOT EXISTS ${second}/build/release/${package})
         message(FATAL_ERROR "missing package: ${package}")
     endif()
@@ -64,6 +83,13 @@ foreach(package IN ITEMS "${deb}" "${tarball}" ${source_tarball})
         message(FATAL_ERROR "two builds of ${head} give different ${package}")
     endif()
 endforeach()
+
+file(SHA256 ${built}/${tarball} tarball_sum)
+file(SHA256 ${built}/${deb} deb_sum)
+file(READ ${built}/SHA256SUMS sums)
+if(NOT sums STREQUAL "${tarball_sum}  ${tarball}\n${deb_sum}  ${deb}\n")
+    message(FATAL_ERROR "SHA256SUMS is not that of ${tarball} and ${deb}:\n${sums}")
+endif()
 
 # Lists the files (not the folders) of a tar archive, all of which must lie
 # in the folder `top`, by their paths in that folder.
@@ -96,7 +122,9 @@ function(tar_files archive top out)
     set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# The source package: exactly the tracked files, under vaskel-VERSION/.
+# The source package: exactly the tracked files, under vaskel-VERSION/, as
+# committed (also the same bytes from both clones, of which only the first
+# has the change).
 output_of(tracked git -C ${first} -c core.quotePath=false ls-files)
 string(REPLACE "\n" ";" tracked "${tracked}")
 list(REMOVE_ITEM tracked "")
@@ -105,10 +133,20 @@ tar_files(${built}/${source_tarball} vaskel-${VERSION} source_files)
 if(NOT source_files STREQUAL tracked)
     message(FATAL_ERROR "the source package holds: ${source_files}\ntracked: ${tracked}")
 endif()
+set(unrelated ${WORK_DIR}/unrelated)
+set(unpacked_source ${unrelated}/vaskel-${VERSION})
+file(MAKE_DIRECTORY ${unrelated})
+run(tar -xzf ${built}/${source_tarball} -C ${unrelated})
+output_of(committed git -C ${first} show ${head}:${edited})
+file(READ ${unpacked_source}/${edited} packed)
+if(NOT packed STREQUAL committed)
+    message(FATAL_ERROR "the source package holds ${edited} as changed, not as committed")
+endif()
 
 set(expected_files
     bin/csvlist bin/lbllist bin/vaskel
-    share/doc/vaskel/README.md share/doc/vaskel/changelog.gz share/doc/vaskel/copyright
+    share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz
+    share/doc/vaskel/copyright
     share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
 string(REGEX REPLACE "\\.tar\\.gz$" "" tarball_top ${tarball})
 tar_files(${built}/${tarball} ${tarball_top} tarball_files)
@@ -130,11 +168,24 @@ foreach(file IN LISTS expected_files)
     endif()
 endforeach()
 
+# The license in Debian's machine-readable copyright format: the license
+# text indented by one space, an empty line written as " .".
 set(doc ${unpacked}/usr/share/doc/vaskel)
 file(READ ${first}/LICENSE license)
+string(REGEX MATCH "\nCopyright \\(c\\) ([^\n]+)\n\n(.*)$" found "${license}")
+set(holder "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "\n+$" "" license_text "${CMAKE_MATCH_2}")
 file(READ ${doc}/copyright copyright)
-if(NOT copyright STREQUAL license)
-    message(FATAL_ERROR "the copyright file is not the license")
+string(CONCAT format "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+    "Upstream-Name: vaskel\n\nFiles: \\*\nCopyright: ([^\n]+)\nLicense: Expat\n(.*)\n$")
+if(found STREQUAL "" OR NOT copyright MATCHES "${format}" OR NOT CMAKE_MATCH_1 STREQUAL holder)
+    message(FATAL_ERROR "the copyright file is not in the machine-readable format with the license's "
+                        "holder ${holder}:\n${copyright}")
+endif()
+string(REPLACE "\n .\n" "\n\n" text "\n${CMAKE_MATCH_2}")
+string(REPLACE "\n " "\n" text "${text}")
+if(NOT text STREQUAL "\n${license_text}")
+    message(FATAL_ERROR "the copyright file's Expat text is not that of LICENSE:\n${copyright}")
 endif()
 
 # Compressed as gzip -9n does: maximum compression, no name and no time.
@@ -144,14 +195,23 @@ function(expect_gzip_9n file)
         message(FATAL_ERROR "${file} is not compressed with gzip -9n: header ${header}")
     endif()
 endfunction()
+# NEWS and the README (over 4 KiB) compressed as debhelper does, and a
+# change log in Debian's format of this version, its date and maintainer.
+foreach(name IN ITEMS NEWS README.md)
+    expect_gzip_9n(${doc}/${name}.gz)
+    output_of(text gzip -dc ${doc}/${name}.gz)
+    file(READ ${first}/${name} source_text)
+    if(NOT text STREQUAL source_text)
+        message(FATAL_ERROR "${name}.gz is not ${name}")
+    endif()
+endforeach()
 expect_gzip_9n(${doc}/changelog.gz)
 output_of(changelog gzip -dc ${doc}/changelog.gz)
-file(READ ${first}/NEWS news)
-if(NOT changelog STREQUAL news)
-    message(FATAL_ERROR "changelog.gz is not NEWS")
-endif()
-if(NOT news MATCHES "^vaskel ${VERSION} \\(${DATE}\\)\n")
-    message(FATAL_ERROR "the first entry of NEWS is not that of vaskel ${VERSION} of ${DATE}")
+string(REGEX REPLACE "^(....)-(..)-(..)$" "\\3" day "${DATE}")
+if(NOT changelog MATCHES "^vaskel \\(${VERSION}\\) unstable; urgency=medium\n\n  \\* [^\n]+\n\n -- "
+        OR NOT changelog MATCHES "\n -- ([^\n]+)  [A-Z][a-z][a-z], ${day} [A-Z][a-z][a-z] [0-9]+ 00:00:00 \\+0000\n$"
+        OR NOT CMAKE_MATCH_1 STREQUAL maintainer)
+    message(FATAL_ERROR "changelog.gz is not one Debian entry of ${VERSION} of ${DATE} by ${maintainer}:\n${changelog}")
 endif()
 foreach(page IN ITEMS vaskel csvlist lbllist)
     expect_gzip_9n(${unpacked}/usr/share/man/man1/${page}.1.gz)
@@ -162,10 +222,20 @@ foreach(page IN ITEMS vaskel csvlist lbllist)
     endif()
 endforeach()
 
-output_of(fields dpkg-deb -f ${built}/${deb} Package Version Maintainer Depends)
+output_of(fields dpkg-deb -f ${built}/${deb} Package Version Maintainer Description Depends)
 if(NOT fields MATCHES "Package: vaskel\n" OR NOT fields MATCHES "Version: ${VERSION}\n"
-        OR NOT fields MATCHES "Maintainer: The vaskel project\n")
-    message(FATAL_ERROR "unexpected .deb fields:\n${fields}")
+        OR NOT fields MATCHES "Maintainer: ${maintainer}\n" OR NOT fields MATCHES "\nDescription: [a-z]")
+    message(FATAL_ERROR "unexpected .deb fields (the synopsis in lower case):\n${fields}")
+endif()
+
+# lintian at its most telling: nothing but notes may remain. Its notice
+# that it runs with root privileges goes to standard error.
+execute_process(COMMAND ${LINTIAN} --pedantic -I --display-experimental --fail-on error,warning
+                        ${built}/${deb}
+    RESULT_VARIABLE status OUTPUT_VARIABLE tags ERROR_VARIABLE lintian_error)
+string(REGEX MATCHALL "(^|\n)[EWX]: [^\n]*" bad_tags "${tags}")
+if(NOT status EQUAL 0 OR bad_tags)
+    message(FATAL_ERROR "lintian (${status}) on ${deb}:\n${tags}${lintian_error}")
 endif()
 string(REGEX MATCH "Depends: [^\n]*" depends "${fields}")
 
@@ -184,6 +254,16 @@ foreach(program IN ITEMS vaskel csvlist lbllist)
     endif()
     if(NOT segments MATCHES "GNU_RELRO")
         message(FATAL_ERROR "${program} is not linked with -z relro")
+    endif()
+    # Stripped as dh_strip does: no .comment or .note, the named notes kept.
+    output_of(packaged_sections readelf -S -W ${path})
+    output_of(built_sections readelf -S -W ${built}/${program}/${program})
+    string(REGEX MATCHALL "\\] \\.(comment|note[^ ]*) " packaged_sections "${packaged_sections}")
+    string(REGEX MATCHALL "\\] \\.note\\.[^ ]+ " built_notes "${built_sections}")
+    if(NOT packaged_sections STREQUAL built_notes OR NOT built_notes MATCHES "\\.note\\.gnu\\.build-id"
+            OR NOT built_notes MATCHES "\\.note\\.ABI-tag")
+        message(FATAL_ERROR "${program} in the .deb has the sections ${packaged_sections}; "
+                            "built, it has the notes ${built_notes}")
     endif()
     string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" needed "${dynamic}")
     foreach(entry IN LISTS needed)
@@ -232,4 +312,65 @@ foreach(index RANGE ${last})
         message(FATAL_ERROR "-Werror in the release compile command\n${command}")
     endif()
 endforeach()
+
+# From the source package, unpacked inside another repository whose commit
+# has another time: the same packages as from the commit, and a .zip dated
+# at the same time. Its package test is reported as skipped, and NEWS is
+# checked without git.
+run(git -C ${unrelated} init --quiet)
+run(${CMAKE_COMMAND} -E env GIT_COMMITTER_DATE=@1600000000 GIT_AUTHOR_DATE=@1600000000
+    git -C ${unrelated} -c user.name=Other -c user.email=other@example.org
+    commit --quiet --allow-empty -m "another project")
+package_workflow(${unpacked_source})
+foreach(package IN ITEMS "${deb}" "${tarball}" SHA256SUMS)
+    file(SHA256 ${built}/${package} commit_sum)
+    file(SHA256 ${unpacked_source}/build/release/${package} source_package_sum)
+    if(NOT source_package_sum STREQUAL commit_sum)
+        message(FATAL_ERROR "${package} built from the source package differs from that built from ${head}")
+    endif()
+endforeach()
+
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/release --target package_source
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(status EQUAL 0 OR NOT output MATCHES "The source package is the commit at HEAD of a git checkout of this project")
+    message(FATAL_ERROR "package_source out of a checkout did not say why it fails (${status}):\n${output}")
+endif()
+
+find_program(MINGW_CXX x86_64-w64-mingw32-g++-posix)
+if(NOT MINGW_CXX)
+    message(FATAL_ERROR "the MinGW-w64 compiler is missing: apt-get install g++-mingw-w64-x86-64-posix")
+endif()
+set(windows ${unpacked_source}/build/windows-zip)
+run(${CMAKE_COMMAND} -S ${unpacked_source} -B ${windows} -G Ninja
+    --toolchain ${unpacked_source}/cmake/mingw-w64-x86_64.cmake
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF)
+run(${CMAKE_COMMAND} --build ${windows} --target vaskel csvlist lbllist)
+run(${CMAKE_COMMAND} -E chdir ${windows} cpack)
+file(GLOB zip ${windows}/vaskel-${VERSION}-*.zip)
+set(zip_files ${windows}/zip)
+file(MAKE_DIRECTORY ${zip_files})
+run(${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E chdir ${zip_files} ${CMAKE_COMMAND} -E tar xf ${zip})
+file(GLOB_RECURSE zip_entries ${zip_files}/*)
+if(zip_entries STREQUAL "")
+    message(FATAL_ERROR "no .zip, or an empty one, built from the source package: ${zip}")
+endif()
+foreach(entry IN LISTS zip_entries)
+    # A .zip holds times to two seconds.
+    file(TIMESTAMP ${entry} mtime "%s" UTC)
+    math(EXPR off "${mtime} - ${epoch}")
+    if(off LESS -1 OR off GREATER 1)
+        message(FATAL_ERROR "${entry} in the .zip built from the source package has the time ${mtime}, "
+                            "not the commit's ${epoch}")
+    endif()
+endforeach()
+
+set(tests ${unpacked_source}/build/tests)
+run(${CMAKE_COMMAND} -S ${unpacked_source} -B ${tests} -G Ninja)
+execute_process(COMMAND ctest --test-dir ${tests} -R "^(news|package)$"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT status EQUAL 0 OR NOT output MATCHES "Test +#[0-9]+: package [^\n]*Skipped"
+        OR NOT output MATCHES "Test +#[0-9]+: news [^\n]*Passed")
+    message(FATAL_ERROR "built from the source package, the package test is not reported as skipped, "
+                        "or NEWS not checked (${status}):\n${output}")
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})

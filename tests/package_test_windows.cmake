@@ -1,8 +1,8 @@
 # Builds the Windows .zip twice and checks what it holds: the three
-# programs, the README and the license in CR LF, every file and each
-# program's own time stamp at SOURCE_DATE_EPOCH, and the same bytes both
-# times.
-# Needs BUILD_DIR, SOURCE_DIR, WORK_DIR and VERSION.
+# programs, README.txt for Windows users and LICENSE.txt in CR LF, every
+# file and each program's own time stamp at SOURCE_DATE_EPOCH, each
+# program's version resource, and the same bytes both times.
+# Needs BUILD_DIR, SOURCE_DIR, WORK_DIR, VERSION and RC_COMPILER (windres).
 file(REMOVE_RECURSE ${WORK_DIR})
 set(top vaskel-${VERSION}-win64)
 set(epoch 1700000000) # 14 Nov 2023, 22:13:20 UTC
@@ -37,7 +37,7 @@ foreach(line IN LISTS lines)
         message(FATAL_ERROR "not dated at SOURCE_DATE_EPOCH: ${line}")
     endif()
 endforeach()
-set(expected_files ${top}/LICENSE ${top}/README.md ${top}/csvlist.exe ${top}/lbllist.exe ${top}/vaskel.exe)
+set(expected_files ${top}/LICENSE.txt ${top}/README.txt ${top}/csvlist.exe ${top}/lbllist.exe ${top}/vaskel.exe)
 if(NOT status EQUAL 0 OR NOT files STREQUAL expected_files)
     message(FATAL_ERROR "the .zip holds, in this order: ${files}\nexpected: ${expected_files}")
 endif()
@@ -49,14 +49,23 @@ if(NOT status EQUAL 0)
     message(FATAL_ERROR "cannot unpack ${zip}")
 endif()
 
-foreach(name IN ITEMS README.md LICENSE)
-    file(READ ${SOURCE_DIR}/${name} text)
+# The README made for Windows users, of this version, and the license.
+file(READ ${BUILD_DIR}/README.txt readme)
+if(NOT readme MATCHES "^vaskel ${VERSION} \\(" OR readme MATCHES "@")
+    message(FATAL_ERROR "README.txt does not name vaskel ${VERSION}, or holds a name left unfilled:\n${readme}")
+endif()
+foreach(name IN ITEMS README.txt LICENSE.txt)
+    if(name STREQUAL "LICENSE.txt")
+        file(READ ${SOURCE_DIR}/LICENSE text)
+    else()
+        set(text "${readme}")
+    endif()
     string(REPLACE "\n" "\r\n" text "${text}")
     file(WRITE ${WORK_DIR}/${name}.crlf "${text}")
     execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${name}.crlf ${unpacked}/${top}/${name}
         RESULT_VARIABLE differ)
     if(NOT differ EQUAL 0)
-        message(FATAL_ERROR "${name} in the .zip is not the source's ${name} with CR LF line ends")
+        message(FATAL_ERROR "${name} in the .zip is not what was built, with CR LF line ends")
     endif()
 endforeach()
 
@@ -72,6 +81,8 @@ function(read_number file offset size out)
     endforeach()
     set(${out} ${value} PARENT_SCOPE)
 endfunction()
+file(STRINGS ${SOURCE_DIR}/LICENSE copyright REGEX "^Copyright \\(c\\) ")
+string(REGEX REPLACE "([][+.*?()^$|\\])" "\\\\\\1" copyright "${copyright}")
 foreach(program IN ITEMS vaskel csvlist lbllist)
     set(exe ${unpacked}/${top}/${program}.exe)
     file(READ ${exe} magic LIMIT 2 HEX)
@@ -87,5 +98,23 @@ foreach(program IN ITEMS vaskel csvlist lbllist)
     if(NOT stamp EQUAL epoch)
         message(FATAL_ERROR "${program}.exe carries the time stamp ${stamp}")
     endif()
+
+    # Its version resource, as windres reads it back out of the program.
+    execute_process(COMMAND ${RC_COMPILER} -i ${exe} -O rc
+        OUTPUT_VARIABLE resources RESULT_VARIABLE status ERROR_VARIABLE error)
+    string(REPLACE "." ", " numbers "${VERSION}, 0")
+    string(REPLACE "." "\\." version "${VERSION}")
+    set(expected_values
+        "FileDescription\", \"[A-Z][^\"]+" "FileVersion\", \"${version}" "InternalName\", \"${program}"
+        "LegalCopyright\", \"${copyright}" "OriginalFilename\", \"${program}\\.exe" "ProductName\", \"vaskel"
+        "ProductVersion\", \"${version}")
+    if(NOT status EQUAL 0 OR NOT resources MATCHES "\n FILEVERSION ${numbers}\n PRODUCTVERSION ${numbers}\n")
+        message(FATAL_ERROR "${program}.exe has no version resource of ${VERSION} (${status}):\n${error}${resources}")
+    endif()
+    foreach(value IN LISTS expected_values)
+        if(NOT resources MATCHES "\n      VALUE \"${value}\"\n")
+            message(FATAL_ERROR "${program}.exe's version resource has no VALUE \"${value}\":\n${resources}")
+        endif()
+    endforeach()
 endforeach()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -54,6 +54,7 @@ endforeach()
 
 add_test(NAME windows_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -DVERSION=${PROJECT_VERSION} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
+            -DVERSION=${PROJECT_VERSION} -DRC_COMPILER=${CMAKE_RC_COMPILER}
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
             -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_windows.cmake)
 set_tests_properties(windows_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
