@@ -6,23 +6,28 @@
 #include "items/listing.hpp"
 
 namespace todo::test {
+namespace {
+
+// What `run` writes for `data`, read and written in blocks of `block_size`.
+std::string written_by(run_end (*run)(text_reader&, text_writer&), std::string_view data, std::size_t block_size)
+{
+    std::string written;
+    text_reader in(data, block_size);
+    text_writer out(written, block_size);
+    run(in, out);
+    return written;
+}
+
+} // namespace
 
 std::string convert_in_memory(std::string_view old_data, std::size_t block_size)
 {
-    std::string written;
-    text_reader in(old_data, block_size);
-    text_writer out(written, block_size);
-    convert_text(in, out);
-    return written;
+    return written_by(convert_text, old_data, block_size);
 }
 
 std::string list_in_memory(std::string_view csv_data, std::size_t block_size)
 {
-    std::string listing;
-    text_reader in(csv_data, block_size);
-    text_writer out(listing, block_size);
-    list_text(in, out);
-    return listing;
+    return written_by(list_text, csv_data, block_size);
 }
 
 std::string list_as_item_lines(std::string_view csv_data, std::size_t block_size)
