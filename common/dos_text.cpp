@@ -24,8 +24,15 @@ text_reader::text_reader(std::string_view data, std::size_t block_size)
 bool text_reader::try_make_room(std::size_t kept)
 {
     const std::size_t needed = front_padding + kept + block_size_ + chunk_size;
-    if (block_.size() < needed && !block_.try_resize(std::max(needed, block_.size() + block_.size() / 2)))
-        return false;
+    if (block_.size() < needed) {
+        const bool first = block_.size() == 0;
+        if (!block_.try_resize(std::max(needed, block_.size() + block_.size() / 2)))
+            return false;
+        // The byte before a line that starts the block is looked at for a
+        // CR, so the padding there must hold none.
+        if (first)
+            std::memset(block_.data(), 0, front_padding);
+    }
     // A scan starts at the last kept byte and takes in a block; two zero
     // masks follow the data's, for next_line_feed to look at.
     const std::size_t masks = (block_size_ + 1) / chunk_size + 3;
