@@ -1,13 +1,11 @@
 # Linux programs for another processor, built with one of Debian's cross
 # compilers (package g++-TRIPLET) and run under qemu-user.  The toolchain
-# file of each processor sets TODO_TRIPLET, TODO_CROSS_PACKAGE and TODO_QEMU, names the
-# processor and includes this one.
+# file of each processor names it, sets TODO_TRIPLET, TODO_CROSS_PACKAGE
+# and TODO_QEMU, and includes this one.
 set(CMAKE_SYSTEM_NAME Linux)
 
-find_program(todo_cross_compiler ${TODO_TRIPLET}-g++ NO_CACHE)
-if(NOT todo_cross_compiler)
-    message(FATAL_ERROR "${TODO_TRIPLET}-g++ is not installed: apt-get install ${TODO_CROSS_PACKAGE}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/required_tools.cmake)
+todo_require(${TODO_TRIPLET}-g++ ${TODO_CROSS_PACKAGE})
 set(CMAKE_C_COMPILER ${TODO_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${TODO_TRIPLET}-g++)
 

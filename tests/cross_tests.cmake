@@ -3,9 +3,7 @@
 # replays are cross-built and run under the emulator.  The end-to-end
 # tables and the bad-input matrix are run by the test program of the
 # `default` build, from the same rows, against the cross-built programs.
-if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
-    message(FATAL_ERROR "${TODO_QEMU} is not installed, so the tests cannot run: apt-get install qemu-user")
-endif()
+todo_require(${TODO_QEMU} qemu-user)
 
 add_executable(todo_tests
     test_files.cpp
