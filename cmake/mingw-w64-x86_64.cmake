@@ -20,4 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Debian 12 keeps wine64 out of PATH; /usr/bin/wine starts 64-bit programs.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)
+# Without Wine the programs still build; the tests then ask for it.
+if(EXISTS /usr/bin/wine)
+    set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/wine)
+endif()
