@@ -3,8 +3,13 @@
 # the bad-input matrix are run by the Linux test program of the `default`
 # build, from the same rows, against the .exe programs.
 
+# Without its preloader, Wine reserves the addresses that Windows programs
+# need only after the kernel has placed the loader's heap, at random: about
+# one start in 4,000 finds its heap on the page of Windows' shared user
+# data (0x7ffe0000) and ends with status 1 before the program runs.
 todo_require(/usr/bin/wine wine)
 todo_require(/usr/lib/wine/wine64 wine64)
+todo_require(/usr/lib/wine/wine64-preloader wine64-preloader)
 
 # One Wine server for the whole run, started with the prefix before the
 # first test that runs a program and ended after the last (wine_server.sh).
