@@ -12,7 +12,9 @@ add_link_options(-static -Wl,--no-insert-timestamp)
 set(CMAKE_INSTALL_BINDIR .)
 set(CMAKE_INSTALL_DOCDIR .)
 
-# Wine, quiet and with a prefix of its own in the build folder.
+# Wine, quiet and with a prefix of its own in the build folder, for the
+# tests; the programs build without it.  The prefix is made, and the Wine
+# server started, by the tests' fixture (tests/windows_tests.cmake).
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(TODO_WINE ${CMAKE_CROSSCOMPILING_EMULATOR})
     get_filename_component(wine_folder ${TODO_WINE} DIRECTORY)
@@ -22,15 +24,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(TODO_WINE_ENVIRONMENT
         LANG=C.UTF-8 WINEDEBUG=-all WINEPREFIX=${TODO_WINE_PREFIX} WINEDLLOVERRIDES=mscoree,mshtml,winemenubuilder.exe=
         TODO_WINE=${TODO_WINE} TODO_WINESERVER=${wine_folder}/wineserver)
-    set(TODO_WINE_RUNNER ${CMAKE_CURRENT_LIST_DIR}/wine.sh)
+    set(TODO_WINE_RUNNER ${TODO_WINE})
     set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${TODO_WINE_ENVIRONMENT} ${TODO_WINE_RUNNER})
-    # The first start makes the prefix, which takes about 20 s; the build
-    # does it once, so that no test waits for it.
-    add_custom_command(OUTPUT ${TODO_WINE_PREFIX}/system.reg
-        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} cmd /c exit
-        COMMENT "Making the Wine prefix ${TODO_WINE_PREFIX}"
-        VERBATIM)
-    add_custom_target(wine_prefix ALL DEPENDS ${TODO_WINE_PREFIX}/system.reg)
 endif()
 
 # Expands wildcards in a program's arguments, as cmd.exe does not.

@@ -3,6 +3,23 @@
 # the bad-input matrix are run by the Linux test program of the `default`
 # build, from the same rows, against the .exe programs.
 
+# Without its preloader, Wine reserves the addresses that Windows programs
+# need only after the kernel has placed the loader's heap, at random: about
+# one start in 4,000 finds its heap on the page of Windows' shared user
+# data (0x7ffe0000) and ends with status 1 before the program runs.
+todo_require(/usr/bin/wine wine)
+todo_require(/usr/lib/wine/wine64 wine64)
+todo_require(/usr/lib/wine/wine64-preloader wine64-preloader)
+
+# One Wine server for the whole run, started with the prefix before the
+# first test that runs a program and ended after the last (wine_server.sh).
+set(wine_server ${CMAKE_COMMAND} -E env ${TODO_WINE_ENVIRONMENT} sh ${PROJECT_SOURCE_DIR}/cmake/wine_server.sh)
+add_test(NAME wine_start COMMAND ${wine_server} start)
+add_test(NAME wine_stop COMMAND ${wine_server} stop)
+set_tests_properties(wine_start PROPERTIES FIXTURES_SETUP wine)
+set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
+set(TODO_EMULATOR_FIXTURE wine)
+
 add_executable(todo_tests
     test_files.cpp
     conversion_test.cpp
@@ -12,6 +29,7 @@ add_executable(todo_tests
     system_test.cpp)
 target_link_libraries(todo_tests PRIVATE todo_in_memory todo_label GTest::gtest_main todo_warnings)
 add_test(NAME windows_unit_tests COMMAND todo_tests)
+set_tests_properties(windows_unit_tests PROPERTIES FIXTURES_REQUIRED wine)
 
 add_subdirectory(fuzz)
 
@@ -48,7 +66,7 @@ set(shards 8)
 foreach(shard RANGE 1 ${shards})
     math(EXPR index "${shard} - 1")
     add_test(NAME windows_end_to_end_${shard} COMMAND ${TODO_HOST_TESTS} --gtest_filter=${end_to_end_filter})
-    set_tests_properties(windows_end_to_end_${shard} PROPERTIES LABELS end-to-end
+    set_tests_properties(windows_end_to_end_${shard} PROPERTIES LABELS end-to-end FIXTURES_REQUIRED wine
         ENVIRONMENT "${host_environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}")
 endforeach()
 
