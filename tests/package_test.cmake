@@ -73,16 +73,22 @@ set(built ${first}/build/release)
 file(GLOB deb RELATIVE ${built} ${built}/vaskel_${VERSION}_*.deb)
 file(GLOB tarball RELATIVE ${built} ${built}/vaskel-${VERSION}-linux-*.tar.gz)
 set(source_tarball vaskel-${VERSION}.tar.gz)
-foreach(package IN ITEMS "${deb}" "${tarball}" ${source_tarball} SHA256SUMS)
-    if(package STREQUAL "" OR NOT EXISTS ${built}/${package} OR NOT EXISTS ${second}/build/release/${package})
-        message(FATAL_ERROR "missing package: ${package}")
-    endif()
-    file(SHA256 ${built}/${package} first_sum)
-    file(SHA256 ${second}/build/release/${package} second_sum)
-    if(NOT first_sum STREQUAL second_sum)
-        message(FATAL_ERROR "two builds of ${head} give different ${package}")
-    endif()
-endforeach()
+# Fails, saying `what` differs, unless each package after `what` is in both
+# folders and holds the same bytes in each.
+function(expect_same_packages folder other_folder what)
+    foreach(package IN LISTS ARGN)
+        if(package STREQUAL "" OR NOT EXISTS ${folder}/${package} OR NOT EXISTS ${other_folder}/${package})
+            message(FATAL_ERROR "missing package: ${package}")
+        endif()
+        file(SHA256 ${folder}/${package} sum)
+        file(SHA256 ${other_folder}/${package} other_sum)
+        if(NOT sum STREQUAL other_sum)
+            message(FATAL_ERROR "${what}: ${package}")
+        endif()
+    endforeach()
+endfunction()
+expect_same_packages(${built} ${second}/build/release "two builds of ${head} give different packages"
+    "${deb}" "${tarball}" ${source_tarball} SHA256SUMS)
 
 file(SHA256 ${built}/${tarball} tarball_sum)
 file(SHA256 ${built}/${deb} deb_sum)
@@ -322,13 +328,8 @@ run(${CMAKE_COMMAND} -E env GIT_COMMITTER_DATE=@1600000000 GIT_AUTHOR_DATE=@1600
     git -C ${unrelated} -c user.name=Other -c user.email=other@example.org
     commit --quiet --allow-empty -m "another project")
 package_workflow(${unpacked_source})
-foreach(package IN ITEMS "${deb}" "${tarball}" SHA256SUMS)
-    file(SHA256 ${built}/${package} commit_sum)
-    file(SHA256 ${unpacked_source}/build/release/${package} source_package_sum)
-    if(NOT source_package_sum STREQUAL commit_sum)
-        message(FATAL_ERROR "${package} built from the source package differs from that built from ${head}")
-    endif()
-endforeach()
+expect_same_packages(${built} ${unpacked_source}/build/release
+    "built from the source package, a package differs from that built from ${head}" "${deb}" "${tarball}" SHA256SUMS)
 
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/release --target package_source
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
