@@ -57,7 +57,11 @@ void write_lines(benchmark::State& state)
     for (auto _ : state) {
         written.clear();
         todo::text_reader in(text);
-        todo::text_writer out(written);
+        todo::text_writer out(todo::byte_sink{[](void* context, const char* data, std::size_t size) {
+                                                  static_cast<std::string*>(context)->append(data, size);
+                                                  return true;
+                                              },
+                                              &written});
         each_line(in, [&](std::string_view line) {
             out.put(line);
             out.put('\n');

@@ -77,10 +77,12 @@ bool text_reader::fill(std::size_t keep_from)
     end_ = kept;
     chunk_ = kept;
     line_feeds_ = 0;
-    if (data_ended_)
+    if (data_ended_ || out_of_memory_)
         return false;
-    if (!try_make_room(kept))
-        throw std::bad_alloc();
+    if (!try_make_room(kept)) {
+        out_of_memory_ = true;
+        return false;
+    }
     const std::size_t size = read_into(data() + kept);
     if (size == 0) {
         data_ended_ = true;
@@ -123,8 +125,8 @@ text_writer::text_writer(int fd, std::size_t block_size) : fd_(fd), block_size_(
     buffer_.try_resize(block_size_);
 }
 
-text_writer::text_writer(std::string& memory, std::size_t block_size)
-    : memory_(&memory), block_size_(std::max<std::size_t>(block_size, 1))
+text_writer::text_writer(byte_sink sink, std::size_t block_size)
+    : sink_(sink), block_size_(std::max<std::size_t>(block_size, 1))
 {
     buffer_.try_resize(block_size_);
 }
@@ -134,6 +136,14 @@ bool text_writer::has_memory() const
     return buffer_.size() > 0;
 }
 
+bool text_writer::reserve(std::size_t size)
+{
+    reserved_ = std::max(reserved_, size);
+    if (buffer_.size() < reserved_ && !buffer_.try_resize(reserved_))
+        run_short(0);
+    return !out_of_memory_;
+}
+
 namespace {
 
 // How DOS text is written: `write` is given the runs of `text` between its
@@ -141,14 +151,16 @@ namespace {
 template <typename Write>
 bool write_as_dos_text(std::string_view text, Write write)
 {
-    for (;;) {
-        const auto lf = text.find('\n');
-        if (lf == std::string_view::npos)
-            return text.empty() || write(text);
-        if (!write(text.substr(0, lf)) || !write("\r\n"))
+    while (!text.empty()) {
+        const char* const lf = static_cast<const char*>(std::memchr(text.data(), '\n', text.size()));
+        if (lf == nullptr)
+            return write(text);
+        const auto before = static_cast<std::size_t>(lf - text.data());
+        if (!write(std::string_view(text.data(), before)) || !write("\r\n"))
             return false;
-        text.remove_prefix(lf + 1);
+        text.remove_prefix(before + 1);
     }
+    return true;
 }
 
 } // namespace
@@ -156,7 +168,7 @@ bool write_as_dos_text(std::string_view text, Write write)
 void text_writer::put(std::string_view text)
 {
     write_as_dos_text(text, [this](std::string_view run) {
-        put_plain(run);
+        put_long(run);
         return true;
     });
 }
@@ -175,10 +187,10 @@ void text_writer::put_long(std::string_view text)
 
 void text_writer::write_out(const char* data, std::size_t size)
 {
-    if (failed_ || size == 0)
+    if (dropping() || size == 0)
         return;
-    if (memory_ != nullptr) {
-        memory_->append(data, size);
+    if (sink_.write != nullptr) {
+        failed_ = !sink_.write(sink_.context, data, size);
     } else {
         wrote_anything_ = true;
         failed_ = !sys::write_all(fd_, data, size);
@@ -191,7 +203,7 @@ bool text_writer::flush()
     if (held_from_ == not_held) {
         write_out(bytes, used_);
         used_ = 0;
-    } else if (held_blocks_.empty()) {
+    } else if (held_from_ > 0) {
         write_out(bytes, held_from_);
         used_ -= held_from_;
         std::memmove(bytes, bytes + held_from_, used_);
@@ -201,45 +213,66 @@ bool text_writer::flush()
 }
 
 // Writes out what is not held.  Held output that fills the buffer is set
-// aside in blocks rather than moved on, so a record held for a dash flag
-// costs its size once, however long its texts are.
+// aside, so that a record held for a dash flag costs one copy of its
+// size, however long its texts are.
 void text_writer::make_room(std::size_t size)
 {
     flush();
+    // Output after a failure is dropped, so its room can be used again.
+    if (dropping())
+        used_ = 0;
     if (buffer_.size() - used_ >= size)
         return;
-    if (held_from_ != not_held && used_ > 0) {
-        if (used_ < buffer_.size() / 2) {
-            byte_block held = new_block(used_);
-            std::memcpy(held.data(), buffer_.data(), used_);
-            held_blocks_.push_back(std::move(held));
-            if (buffer_.size() < size)
-                buffer_ = new_block(size);
-        } else {
-            buffer_.resize(used_);
-            held_blocks_.push_back(std::exchange(buffer_, new_block(std::max(held_block_size, size))));
-        }
-        used_ = 0;
-        return;
-    }
-    byte_block larger = new_block(std::max(block_size_, used_ + size));
-    std::memcpy(larger.data(), buffer_.data(), used_);
-    buffer_ = std::move(larger);
+    if (held_from_ != not_held && used_ > 0 && !set_held_output_aside())
+        return run_short(size);
+    if (buffer_.size() - used_ < size && !buffer_.try_resize(std::max({block_size_, reserved_, used_ + size})))
+        run_short(size);
 }
 
-void text_writer::write_held_blocks()
+// Moves what the buffer holds, all of it held, to the end of what was set
+// aside before.  The memory for it grows by half at least, in place where
+// the system can.
+bool text_writer::set_held_output_aside()
 {
-    for (const auto& block : held_blocks_)
-        write_out(block.data(), block.size());
-    held_blocks_.clear();
+    const std::size_t needed = set_aside_ + used_;
+    if (held_.size() < needed && !held_.try_resize(std::max(needed, held_.size() + held_.size() / 2)))
+        return false;
+    std::memcpy(held_.data() + set_aside_, buffer_.data(), used_);
+    set_aside_ = needed;
+    used_ = 0;
+    return true;
+}
+
+// A shortage is latched as a failed write is: what is held is given back
+// and from here on all output is dropped.  What was not held has been
+// written out.  The buffer stays, as the room of later claims, and grows
+// for this one where it can.
+void text_writer::run_short(std::size_t size)
+{
+    out_of_memory_ = !failed_;
+    held_.clear();
+    set_aside_ = 0;
+    if (held_from_ != not_held)
+        held_from_ = 0;
+    used_ = 0;
+    if (buffer_.size() < size)
+        buffer_.try_resize(size);
+}
+
+void text_writer::write_set_aside()
+{
+    write_out(held_.data(), set_aside_);
+    held_.clear();
+    set_aside_ = 0;
     write_out(buffer_.data(), used_);
     used_ = 0;
 }
 
 void text_writer::drop_held()
 {
-    used_ = held_blocks_.empty() ? held_from_ : 0;
-    held_blocks_.clear();
+    used_ = set_aside_ == 0 ? held_from_ : 0;
+    held_.clear();
+    set_aside_ = 0;
     held_from_ = not_held;
 }
 

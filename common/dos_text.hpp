@@ -10,11 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <new>
-#include <string>
 #include <string_view>
 #include <type_traits>
-#include <vector>
 
 #include "common/byte_scan.hpp"
 
@@ -23,9 +20,9 @@ namespace todo {
 // About the size of the L2 cache; larger blocks measured slower.
 inline constexpr std::size_t default_block_size = 128 * 1024;
 
-// Memory from the C heap, left unset.  A shortage gives a failed resize
-// rather than an exception, which could not always be made then, and a
-// long block grows in place rather than being copied whole.
+// Memory from the C heap, left unset.  A shortage gives a failed resize,
+// which its owner latches, and a long block grows in place rather than
+// being copied whole.
 template <typename T>
 class heap_array {
     static_assert(std::is_trivially_copyable_v<T>);
@@ -46,11 +43,11 @@ public:
         size_ = size;
         return true;
     }
-    // The same, throwing std::bad_alloc on a shortage.
-    void resize(std::size_t size)
+    // Gives the memory back.
+    void clear()
     {
-        if (!try_resize(size))
-            throw std::bad_alloc();
+        items_.reset();
+        size_ = 0;
     }
 
 private:
@@ -79,9 +76,12 @@ public:
     text_reader& operator=(const text_reader&) = delete;
 
     // Whether the memory of the first block came, which the constructor
-    // asks for without an exception.  Where memory runs short later,
-    // fill() throws std::bad_alloc.
+    // asks for.  Where memory runs short later, fill() fails and
+    // out_of_memory() stays true.
     bool has_memory() const;
+    bool out_of_memory() const { return out_of_memory_; }
+    // The most that one fill() brings in.
+    std::size_t block_size() const { return block_size_; }
 
     // Where the input may keep a read waiting (anything but a regular
     // file), what `out` holds is written out before each read, so that
@@ -91,7 +91,8 @@ public:
     // Brings in the next block.  The bytes from `keep_from` to the end of
     // the block, the start of a line that cannot be worked on yet, are kept
     // at the front of the new one.  False when no more data came: at the
-    // end of the data or after a read error, with only the kept bytes left.
+    // end of the data, after a read error or when memory ran short, with
+    // only the kept bytes left.
     bool fill(std::size_t keep_from);
 
     char* data() { return block_.data() + front_padding; }
@@ -195,27 +196,42 @@ private:
     std::uint64_t line_feeds_ = 0;
     bool data_ended_ = false;
     bool failed_ = false;
+    bool out_of_memory_ = false;
 };
 
-// Buffers DOS text and writes it out in blocks, to a file or to memory.
-// The first failed write is latched: later output is dropped and failed()
-// stays true, so a caller can check once at the end.
+// Where a writer's output goes when it is not a file: `write` is handed
+// each run of bytes with `context`, and returns false when it fails.
+struct byte_sink {
+    bool (*write)(void* context, const char* data, std::size_t size);
+    void* context;
+};
+
+// Buffers DOS text and writes it out in blocks, to a file or to a sink.
+// The first failure is latched, a failed write or a shortage of memory:
+// later output is dropped and failed() or out_of_memory() stays true, so
+// a caller can check once at the end.
 class text_writer {
 public:
     // Writes nowhere until write_to() names the file.
     text_writer() : text_writer(-1) {}
     explicit text_writer(int fd, std::size_t block_size = default_block_size);
-    explicit text_writer(std::string& memory, std::size_t block_size = default_block_size);
+    explicit text_writer(byte_sink sink, std::size_t block_size = default_block_size);
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
 
     void write_to(int fd) { fd_ = fd; }
-    // Whether the memory of the buffer came, which the constructor asks for
-    // without an exception.  Where memory runs short later, a claim throws
-    // std::bad_alloc.
+    // Whether the memory of the buffer came, which the constructor asks
+    // for.  Where memory runs short later, out_of_memory() becomes true.
     bool has_memory() const;
+    // Makes sure that a claim of up to `size` bytes never needs more
+    // memory: after a shortage such a claim still gets its room, whose
+    // output is dropped.  A larger claim may then get less than it asked,
+    // so whoever makes one checks out_of_memory() before writing past
+    // `size`.  False when the memory cannot be had.
+    bool reserve(std::size_t size);
 
-    // Any text, each line feed written as CR LF.
+    // Any text, each line feed written as CR LF, copied in parts as the
+    // buffer fills.
     void put(std::string_view text);
     void put(char c)
     {
@@ -256,9 +272,9 @@ public:
     bool release()
     {
         held_from_ = not_held;
-        if (held_blocks_.empty())
+        if (set_aside_ == 0)
             return false;
-        write_held_blocks();
+        write_set_aside();
         return true;
     }
     void drop_held();
@@ -266,47 +282,42 @@ public:
     // claim after hold() stays in one piece.
     char& held_byte(std::size_t offset)
     {
-        return held_blocks_.empty() ? buffer_.data()[held_from_ + offset] : held_blocks_.front().data()[offset];
+        return set_aside_ == 0 ? buffer_.data()[held_from_ + offset] : held_.data()[offset];
     }
 
     // Hands the buffered text on, but what is held; false once any write
     // has failed.
     bool flush();
     bool failed() const { return failed_; }
+    bool out_of_memory() const { return out_of_memory_; }
     // True once any byte has been handed to the file.
     bool wrote_anything() const { return wrote_anything_; }
 
 private:
     static constexpr std::size_t not_held = ~std::size_t{0};
-    // Held output is set aside in blocks this large, so that what they add
-    // to its size stays small.
-    static constexpr std::size_t held_block_size = 1 << 20;
 
-    // Bytes that are always written before they are read, so never
-    // cleared: a claim for the worst case costs only what is written.  A
-    // held block is as large as what it holds.
-    using byte_block = heap_array<char>;
-    static byte_block new_block(std::size_t size)
-    {
-        byte_block block;
-        block.resize(size);
-        return block;
-    }
-
+    bool dropping() const { return failed_ || out_of_memory_; }
     void make_room(std::size_t size);
+    bool set_held_output_aside();
+    void run_short(std::size_t size);
     void write_out(const char* data, std::size_t size);
-    void write_held_blocks();
+    void write_set_aside();
 
     int fd_ = -1;
-    std::string* memory_ = nullptr;
+    byte_sink sink_{nullptr, nullptr};
     std::size_t block_size_ = default_block_size;
-    byte_block buffer_;
+    std::size_t reserved_ = 0;
+    // Bytes that are always written before they are read, so never
+    // cleared: a claim for the worst case costs only what is written.
+    heap_array<char> buffer_;
     std::size_t used_ = 0;
     std::size_t held_from_ = not_held;
-    // Held output that outgrew the buffer, in order, before what the buffer
-    // holds; each block's size is what it holds.
-    std::vector<byte_block> held_blocks_;
+    // Held output that outgrew the buffer, the first `set_aside_` bytes,
+    // in order, before what the buffer holds.
+    heap_array<char> held_;
+    std::size_t set_aside_ = 0;
     bool failed_ = false;
+    bool out_of_memory_ = false;
     bool wrote_anything_ = false;
 };
 

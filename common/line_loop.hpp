@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string_view>
 
 #include "common/dos_text.hpp"
@@ -37,45 +36,44 @@ enum class line_end : std::uint8_t { line_feed, end_of_data };
 template <typename Tool>
 run_end walk_lines(text_reader& in, text_writer& out, Tool& tool)
 {
-    try {
-        in.flush_before_waiting(out);
-        tool.start();
-        std::size_t keep_from = 0;
-        while (!out.failed() && in.fill(keep_from)) {
-            std::size_t start = 0;
-            if (tool.carries_a_line()) {
-                std::size_t lf = 0;
-                const bool ends_here = in.next_line_feed(lf);
-                tool.continue_line(in.text_between(0, ends_here ? lf : in.end()));
-                if (!ends_here) {
-                    keep_from = in.end();
-                    continue;
-                }
-                tool.end_line(line_end::line_feed);
-                start = lf + 1;
-            }
-            start = tool.whole_lines(in, start);
-            keep_from = start;
-            if (const auto part = in.text_between(start, in.end()); tool.head_is_in(part)) {
-                tool.begin_line(in, part);
+    in.flush_before_waiting(out);
+    tool.start();
+    std::size_t keep_from = 0;
+    while (!out.failed() && !out.out_of_memory() && in.fill(keep_from)) {
+        std::size_t start = 0;
+        if (tool.carries_a_line()) {
+            std::size_t lf = 0;
+            const bool ends_here = in.next_line_feed(lf);
+            tool.continue_line(in.text_between(0, ends_here ? lf : in.end()));
+            if (!ends_here) {
                 keep_from = in.end();
+                continue;
             }
+            tool.end_line(line_end::line_feed);
+            start = lf + 1;
         }
-        if (!out.failed() && !in.failed()) {
-            if (tool.carries_a_line())
-                tool.end_line(line_end::end_of_data);
-            else if (const auto last = in.text_between(0, in.end()); !last.empty())
-                tool.last_line(in, last);
-            tool.finish();
+        start = tool.whole_lines(in, start);
+        keep_from = start;
+        if (const auto part = in.text_between(start, in.end()); tool.head_is_in(part)) {
+            tool.begin_line(in, part);
+            keep_from = in.end();
         }
-        if (!out.flush())
-            return run_end::write_failed;
-        return in.failed() ? run_end::read_failed : run_end::complete;
-    } catch (const std::bad_alloc&) {
-        // What was written before stays, as after a read error.
-        out.flush();
-        return run_end::out_of_memory;
     }
+    const bool short_of_memory = in.out_of_memory() || out.out_of_memory();
+    if (!out.failed() && !in.failed() && !short_of_memory) {
+        if (tool.carries_a_line())
+            tool.end_line(line_end::end_of_data);
+        else if (const auto last = in.text_between(0, in.end()); !last.empty())
+            tool.last_line(in, last);
+        tool.finish();
+    }
+    // What was written before a shortage stays, as after a read error.
+    const bool flushed = out.flush();
+    if (short_of_memory || out.out_of_memory())
+        return run_end::out_of_memory;
+    if (!flushed)
+        return run_end::write_failed;
+    return in.failed() ? run_end::read_failed : run_end::complete;
 }
 
 } // namespace todo

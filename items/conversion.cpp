@@ -383,6 +383,9 @@ void converter::finish()
 
 run_end convert_text(text_reader& in, text_writer& out)
 {
+    // The most that any claim below asks for: the whole lines of a block
+    // and the bytes kept before them.
+    out.reserve(most_written_per_byte * (in.block_size() + v14::line_head_size) + line_slack);
     converter tool(out);
     return walk_lines(in, out, tool);
 }

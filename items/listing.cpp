@@ -285,8 +285,16 @@ char* item_line::head_of_long(lister& c, std::string_view line, const char* read
         return c.out.claim(line_slack);
     }
     const std::size_t notes = comma[v15::mark_field] + 1;
-    c.out.commit(head(c, c.out.claim(notes + line_slack), line.substr(0, notes), readable_end));
-    c.out.put_long(line.substr(notes));
+    char* const p = c.out.claim(notes + line_slack);
+    // After a shortage the writer drops its output and may not have the
+    // room asked for.
+    if (c.out.out_of_memory()) {
+        c.commas_found = 0;
+        c.searched = 0;
+        return p;
+    }
+    c.out.commit(head(c, p, std::string_view(line.data(), notes), readable_end));
+    c.out.put_long(std::string_view(line.data() + notes, line.size() - notes));
     return c.out.claim(line_slack);
 }
 
@@ -387,6 +395,9 @@ void lister::last_line(text_reader& in, std::string_view line)
 
 run_end list_text(text_reader& in, text_writer& out)
 {
+    // The most that any claim below asks for but head_of_long's: the whole
+    // lines of a block after a first line of up to long_line bytes.
+    out.reserve(most_written_per_byte * (long_line + in.block_size()) + line_slack);
     lister tool(out);
     return walk_lines(in, out, tool);
 }

@@ -1,6 +1,8 @@
 #include "lbllist/label.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "common/files.hpp"
 
@@ -41,20 +43,22 @@ bool move_to_field(int fd)
 
 std::string_view label_in_field(std::string_view field)
 {
-    field = field.substr(0, label_size);
-    return field.substr(0, field.find('\0'));
+    const std::size_t size = std::min(field.size(), label_size);
+    if (size == 0)
+        return {};
+    const void* const nul = std::memchr(field.data(), '\0', size);
+    return {field.data(), nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - field.data()) : size};
 }
 
-void read_label(const char* file_name, std::string& label)
+std::string_view read_label(const char* file_name, label_field& field)
 {
-    label.clear();
     descriptor file(sys::open_for_reading_at_once(file_name));
     if (!file || !move_to_field(file.get()))
-        return;
-    std::array<char, label_size> field{};
+        return {};
     std::size_t size = 0;
-    if (read_fully(file.get(), field.data(), field.size(), size))
-        label = label_in_field(std::string_view(field.data(), size));
+    if (!read_fully(file.get(), field.data(), field.size(), size))
+        return {};
+    return label_in_field(std::string_view(field.data(), size));
 }
 
 } // namespace todo

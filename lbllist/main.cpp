@@ -1,7 +1,6 @@
 // lbllist: prints the name and the label of each file named.
 
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
 #include "common/dos_text.hpp"
@@ -12,6 +11,7 @@
 namespace {
 
 constexpr std::string_view cannot_write_output = "cannot write standard output\n";
+constexpr std::string_view out_of_memory = "out of memory\n";
 
 } // namespace
 
@@ -19,9 +19,15 @@ int main(int argc, char* argv[])
 {
     todo::sys::prepare_process();
     todo::text_writer out(todo::sys::standard_output);
-    std::string label;
-    for (int i = 1; i < argc && !out.failed(); ++i) {
-        todo::read_label(argv[i], label);
+    // The writer's buffer is all the memory that a listing takes, so a
+    // shortage comes before the first name, if at all.
+    if (argc > 1 && !out.has_memory()) {
+        todo::write_dos_text(todo::sys::standard_error, out_of_memory);
+        return EXIT_FAILURE;
+    }
+    todo::label_field field{};
+    for (int i = 1; i < argc && !out.failed() && !out.out_of_memory(); ++i) {
+        const std::string_view label = todo::read_label(argv[i], field);
         out.put(argv[i]);
         out.put('\t');
         out.put(label);
@@ -29,9 +35,12 @@ int main(int argc, char* argv[])
     }
 
     const bool flushed = out.flush();
-    if (!todo::close_standard_output(out.wrote_anything()) || !flushed) {
+    const bool closed = todo::close_standard_output(out.wrote_anything());
+    if (out.out_of_memory())
+        todo::write_dos_text(todo::sys::standard_error, out_of_memory);
+    if (!closed || !flushed) {
         todo::write_dos_text(todo::sys::standard_error, cannot_write_output);
         return EXIT_FAILURE;
     }
-    return EXIT_SUCCESS;
+    return out.out_of_memory() ? EXIT_FAILURE : EXIT_SUCCESS;
 }

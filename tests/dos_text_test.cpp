@@ -123,7 +123,7 @@ TEST(DosText, WritesEachLineFeedAsCrLf)
         EXPECT_TRUE(same_bytes(row.written, test::read_file(name))) << "written at once, as messages are";
         for (const std::size_t block : std::vector<std::size_t>{1, 2, 5, 1024}) {
             std::string memory;
-            text_writer writer(memory, block);
+            text_writer writer(test::appending_to(memory), block);
             writer.put(row.text);
             EXPECT_TRUE(writer.flush());
             EXPECT_TRUE(same_bytes(row.written, memory)) << "block size " << block;
@@ -134,7 +134,7 @@ TEST(DosText, WritesEachLineFeedAsCrLf)
 TEST(TextWriter, WritesCharactersThroughTheSameTranslation)
 {
     std::string memory;
-    text_writer writer(memory, 3);
+    text_writer writer(test::appending_to(memory), 3);
     writer.put('x');
     writer.put('\n');
     writer.put_plain("abcd");
@@ -164,7 +164,7 @@ TEST(TextWriter, HoldsOutputBackUntilReleasedOrDropped)
         for (const std::size_t block : std::vector<std::size_t>{1, 4, 16, 1024}) {
             SCOPED_TRACE(std::string(row.name) + ", block size " + std::to_string(block));
             std::string memory;
-            text_writer writer(memory, block);
+            text_writer writer(test::appending_to(memory), block);
             writer.put_plain("before ");
             writer.hold();
             writer.put_plain("frXnt");
@@ -193,7 +193,7 @@ TEST(TextWriter, GivesTheRoomClaimedAfterSettingHeldOutputAside)
     for (const std::size_t held : std::vector<std::size_t>{1, 7, 9, 15}) {
         SCOPED_TRACE(std::to_string(held) + " bytes held in a buffer of 16");
         std::string memory;
-        text_writer writer(memory, 16);
+        text_writer writer(test::appending_to(memory), 16);
         writer.hold();
         writer.put_plain(std::string(held, 'h'));
         const std::string claimed(1000, 'c');
@@ -208,7 +208,7 @@ TEST(TextWriter, GivesTheRoomClaimedAfterSettingHeldOutputAside)
 TEST(TextWriter, HoldsAgainAfterARelease)
 {
     std::string memory;
-    text_writer writer(memory, 2);
+    text_writer writer(test::appending_to(memory), 2);
     for (int record = 0; record < 3; ++record) {
         writer.hold();
         writer.put_plain("?:" + std::string(5, 'x'));

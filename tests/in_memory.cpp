@@ -13,7 +13,7 @@ std::string written_by(run_end (*run)(text_reader&, text_writer&), std::string_v
 {
     std::string written;
     text_reader in(data, block_size);
-    text_writer out(written, block_size);
+    text_writer out(appending_to(written), block_size);
     run(in, out);
     return written;
 }

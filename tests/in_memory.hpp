@@ -11,6 +11,16 @@
 
 namespace todo::test {
 
+// A writer's sink that appends what it is handed to `memory`.
+inline byte_sink appending_to(std::string& memory)
+{
+    return {[](void* context, const char* data, std::size_t size) {
+                static_cast<std::string*>(context)->append(data, size);
+                return true;
+            },
+            &memory};
+}
+
 // The 1.5 file that the converter writes for `old_data`, read and written
 // in blocks of `block_size` bytes.
 std::string convert_in_memory(std::string_view old_data, std::size_t block_size = default_block_size);

@@ -35,8 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         expected = std::string(data.substr(static_cast<std::size_t>(label_offset), label_size));
         expected = expected.substr(0, expected.find('\0'));
     }
-    std::string label = "left over from before";
-    read_label(scratch_file().c_str(), label);
+    label_field field;
+    field.fill('x');
+    const std::string_view label = read_label(scratch_file().c_str(), field);
     require(label == expected, "the label is the field up to its first NUL");
     require(label_in_field(data) == data.substr(0, std::min(data.find('\0'), label_size)), "label of a field");
     std::filesystem::remove(scratch_file());

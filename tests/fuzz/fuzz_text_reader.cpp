@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         text += line;
     for (const std::size_t block : {std::size_t{1}, odd_block, default_block_size}) {
         std::string written;
-        text_writer out(written, block);
+        text_writer out(test::appending_to(written), block);
         for (const auto& line : expected)
             out.put(line);
         require(out.flush(), "writing to memory never fails");
