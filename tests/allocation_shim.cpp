@@ -20,13 +20,17 @@ void __libc_free(void* block);
 namespace {
 
 std::size_t held = 0;
+bool limit_read = false;
+std::size_t limit = 0;
 
+// Read at the first allocation; the programs have one thread.
 std::size_t heap_limit()
 {
-    static const std::size_t limit = [] {
+    if (!limit_read) {
         const char* setting = std::getenv("TODO_HEAP_LIMIT");
-        return setting != nullptr ? std::strtoull(setting, nullptr, 10) : ~std::size_t{0};
-    }();
+        limit = setting != nullptr ? std::strtoull(setting, nullptr, 10) : ~std::size_t{0};
+        limit_read = true;
+    }
     return limit;
 }
 

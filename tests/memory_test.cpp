@@ -98,6 +98,88 @@ TEST(OutOfMemory, LaterKeepsWhatWasWrittenBefore)
     EXPECT_TRUE(same_bytes(model::listing(listed_lines), listed.out));
 }
 
+// Heap limits from 64 KiB up by a tenth each, past what the inputs below
+// need, so that a shortage meets every place where the tools take memory.
+std::vector<std::size_t> rising_heap_limits()
+{
+    std::vector<std::size_t> limits;
+    for (double limit = 64 * 1024; limit < 24 * mebibyte; limit *= 1.1)
+        limits.push_back(static_cast<std::size_t>(limit));
+    return limits;
+}
+
+// What a run must give at any heap limit: all it gives with memory enough,
+// or the shortage reported and a beginning of that output kept.
+void expect_whole_or_cut_short(const test::run_result& run, const std::string& output, const std::string& whole,
+                               const std::string& shortage)
+{
+    if (run.status == 0) {
+        EXPECT_TRUE(same_bytes("", run.err));
+        EXPECT_TRUE(same_bytes(whole, output));
+        return;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(same_bytes(shortage, run.err));
+    EXPECT_TRUE(whole.starts_with(output)) << "the output kept is not a beginning of the whole output";
+}
+
+TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    // Long texts held for a dash flag, long notes, and a long line without
+    // the fixed fields, between short records.
+    const std::string text(3 * mebibyte, 't');
+    std::string old_data = "0 Home\r\n1 Work\r\n~\r\n";
+    for (int i = 0; i < 3; ++i)
+        old_data += "3 B\r\nt1\r\nt2\r\nt3\r\n1 7\r\nab-\r\nnote\r\n~\r\n";
+    old_data += "3 B\r\n" + text + "\r\nt2\r\nt3\r\n1 7\r\nab\r\n" + text + "\r\n~\r\n";
+    old_data += "2 C\r\nu1\r\nu2\r\nu3\r\n2 9\r\nab\r\n~\r\n";
+    const auto old_file = dir.write("old.txt", old_data);
+    // Fixed fields too long for the room the lister keeps for a block, a
+    // long line without them, and short item lines.
+    std::string csv_data;
+    for (int i = 0; i < 11; ++i)
+        csv_data += "a:line\r\n";
+    csv_data += "d,2,0,t1,t2,t3,7,1,0,buy milk\t\r\n";
+    csv_data += "d,2,1," + text + ",t2,t3,7,1,0," + text + "\r\n";
+    csv_data += text + "\r\n";
+    csv_data += "b,1,1,report,Q4,draft,2,2,0,\r\n";
+    const auto csv = dir.write("items.csv", csv_data);
+    const auto new_file = dir.path("new.csv").string();
+    const std::string converted = model::conversion(old_data);
+    const std::string listing = model::listing(csv_data);
+
+    for (const std::size_t limit : rising_heap_limits()) {
+        SCOPED_TRACE("heap limit " + std::to_string(limit));
+        test::write_file(new_file, "");
+        const auto conversion = run_with_heap_limit(limit, VASKEL_PATH, {old_file, new_file});
+        expect_whole_or_cut_short(conversion, read_file(new_file), converted, "Can't convert oldfile: out of memory");
+        const auto listed = run_with_heap_limit(limit, CSVLIST_PATH, {csv});
+        expect_whole_or_cut_short(listed, listed.out, listing, "cannot list " + csv + ": out of memory\r\n");
+    }
+}
+
+// lbllist takes its one buffer before the first name, and nothing later.
+TEST(OutOfMemory, StopsLbllistBeforeItListsAnything)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string disk = SOURCE_DIR "/examples/disk.lbl";
+    for (const std::size_t limit : {std::size_t{0}, std::size_t{64 * 1024}}) {
+        SCOPED_TRACE("heap limit " + std::to_string(limit));
+        const auto listed = run_with_heap_limit(limit, LBLLIST_PATH, {disk, SOURCE_DIR "/examples/missing"});
+        EXPECT_EQ(listed.status, 1);
+        EXPECT_TRUE(same_bytes("out of memory\r\n", listed.err));
+        EXPECT_TRUE(same_bytes("", listed.out));
+        const auto nothing_to_list = run_with_heap_limit(limit, LBLLIST_PATH, {});
+        EXPECT_EQ(nothing_to_list.status, 0);
+        EXPECT_TRUE(same_bytes("", nothing_to_list.err));
+        EXPECT_TRUE(same_bytes("", nothing_to_list.out));
+    }
+}
+
 TEST(OutOfMemory, IsNotMetByOrdinaryFiles)
 {
     if (const auto why = why_no_shim(); !why.empty())
@@ -111,6 +193,15 @@ TEST(OutOfMemory, IsNotMetByOrdinaryFiles)
     const auto listed = run_with_heap_limit(enough_for_ordinary_files, CSVLIST_PATH, {new_file});
     EXPECT_EQ(listed.status, 0);
     EXPECT_TRUE(same_bytes(read_file(SOURCE_DIR "/tests/data/todo.lst"), listed.out));
+
+    // Its buffer of 128 KiB is all the heap that lbllist takes.
+    for (const std::size_t limit : {std::size_t{150000}, enough_for_ordinary_files}) {
+        SCOPED_TRACE("heap limit " + std::to_string(limit));
+        const auto labels = run_with_heap_limit(limit, LBLLIST_PATH, {SOURCE_DIR "/examples/disk.lbl"});
+        EXPECT_EQ(labels.status, 0);
+        EXPECT_TRUE(same_bytes("", labels.err));
+        EXPECT_TRUE(same_bytes(SOURCE_DIR "/examples/disk.lbl\tWEEKLY PLANS\r\n", labels.out));
+    }
 }
 
 } // namespace
