@@ -272,8 +272,10 @@ foreach(program IN ITEMS vaskel csvlist lbllist)
                             "built, it has the notes ${built_notes}")
     endif()
     string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]]*\\]" needed "${dynamic}")
+    set(libraries)
     foreach(entry IN LISTS needed)
         string(REGEX REPLACE ".*\\[(.*)\\]" "\\1" library "${entry}")
+        list(APPEND libraries ${library})
         if(NOT DEFINED owners_of_${library})
             output_of(owners dpkg-query -S "*/${library}")
             string(REGEX MATCHALL "(^|\n)[^:,\n]+" owners_of_${library} "${owners}")
@@ -291,7 +293,15 @@ foreach(program IN ITEMS vaskel csvlist lbllist)
             message(FATAL_ERROR "${program} needs ${library} (from ${owners}), but the .deb says ${depends}")
         endif()
     endforeach()
+    # Neither the C++ runtime library nor libgcc_s.
+    if(NOT libraries STREQUAL "libc.so.6")
+        message(FATAL_ERROR "${program} needs ${libraries}, not the C library alone")
+    endif()
 endforeach()
+# So the package depends on the C library's package alone.
+if(NOT depends MATCHES "^Depends: libc6 \\(>= [^)]+\\)$")
+    message(FATAL_ERROR "the .deb depends on more than the C library: ${depends}")
+endif()
 
 # The flags dpkg-buildflags gives with hardening=+all, with those newer
 # Debian releases add, on every compile command; and warnings are no errors.
