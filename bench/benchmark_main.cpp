@@ -2,9 +2,11 @@
 // vaskel, csvlist and (where installed) unix2dos on generated files,
 // interleaved, and prints median wall time, MB/s, the median and the
 // spread of the ratios to the cat of the same input run just before in the
-// same round, and the peak resident memory.
+// same round, and the peak resident memory.  First it times each program
+// on a 4 KB input, as most runs are, where the cost of starting a run
+// is most of it, in many more rounds.
 //
-//   todo_benchmark [--sizes MB,MB,...] [--runs N] [--dir DIR]
+//   todo_benchmark [--sizes MB,MB,...] [--runs N] [--small-runs N] [--dir DIR]
 //
 // Anything else prints the usage and exits 2, before any input is made.
 //
@@ -109,15 +111,19 @@ void generate(const std::string& name, std::uint64_t size, bool as_csv)
     }
 }
 
+// The size of the small inputs, as most of the tools' files are.
+constexpr std::uint64_t small_size = 4000;
+
 struct options {
     std::vector<std::uint64_t> sizes_mb = {1, 16, 256};
     int runs = 5;
+    int small_runs = 60;
     std::string dir = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
 };
 
 [[noreturn]] void usage()
 {
-    std::fputs("usage: todo_benchmark [--sizes MB,MB,...] [--runs N] [--dir DIR]\n", stderr);
+    std::fputs("usage: todo_benchmark [--sizes MB,MB,...] [--runs N] [--small-runs N] [--dir DIR]\n", stderr);
     std::exit(2);
 }
 
@@ -150,6 +156,8 @@ options parse_options(int argc, char* argv[])
             result.sizes_mb.push_back(positive_number(value, largest_mb));
         } else if (option == "--runs") {
             result.runs = static_cast<int>(positive_number(value, std::numeric_limits<int>::max()));
+        } else if (option == "--small-runs") {
+            result.small_runs = static_cast<int>(positive_number(value, std::numeric_limits<int>::max()));
         } else if (option == "--dir" && !value.empty()) {
             result.dir = value;
         } else {
@@ -166,6 +174,46 @@ double median(std::vector<double> values)
     return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The files that the commands read, and those that their runs use.
+struct inputs {
+    std::string txt;
+    std::string csv;
+    std::string out;
+    std::string report;
+};
+
+// Runs each command `runs` times after a warm-up, interleaved, and prints
+// a row for each, labelled `size`.
+void measure(const std::string& peak_memory, const std::vector<command>& commands, const inputs& files, int runs,
+             const char* size)
+{
+    std::map<std::string, measurement> results;
+    for (int round = 0; round <= runs; ++round) {
+        for (const auto& cmd : commands) {
+            long peak = 0;
+            const double seconds =
+                run(peak_memory, cmd, cmd.reads_csv ? files.csv : files.txt, files.out, files.report, peak);
+            if (round == 0)
+                continue;
+            auto& result = results[cmd.name];
+            result.seconds.push_back(seconds);
+            result.peak_kib = std::max(result.peak_kib, peak);
+        }
+    }
+    for (const auto& cmd : commands) {
+        const auto& times = results[cmd.name].seconds;
+        const auto& cat_times = results[cmd.reads_csv ? "cat (1.5 file)" : "cat (1.4 file)"].seconds;
+        std::vector<double> ratios;
+        for (std::size_t round = 0; round < times.size(); ++round)
+            ratios.push_back(times[round] / cat_times[round]);
+        const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+        const double seconds = median(times);
+        const double mb = static_cast<double>(fs::file_size(cmd.reads_csv ? files.csv : files.txt)) / 1e6;
+        std::printf("| %s | %s | %.4f | %.0f | %.2f | %.2f-%.2f | %ld |\n", size, cmd.name.c_str(), seconds,
+                    mb / seconds, median(ratios), *least, *most, results[cmd.name].peak_kib);
+    }
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -179,65 +227,51 @@ int main(int argc, char* argv[])
     const std::string stream_stage = (self / "stream_stage").string();
     const std::string vaskel = (self.parent_path() / "vaskel" / "vaskel").string();
     const std::string csvlist = (self.parent_path() / "csvlist" / "csvlist").string();
+    const std::string lbllist = (self.parent_path() / "lbllist" / "lbllist").string();
     const std::string cat = find_program("cat");
     const std::string unix2dos = find_program("unix2dos");
 
+    const command cat_txt = {"cat (1.4 file)", {cat, "IN"}, true, false};
+    const command cat_csv = {"cat (1.5 file)", {cat, "IN"}, true, true};
+    const command run_vaskel = {"vaskel", {vaskel, "IN", "OUT"}, false, false};
+    const command run_csvlist = {"csvlist", {csvlist, "IN"}, true, true};
     std::vector<command> commands = {
-        {"cat (1.4 file)", {cat, "IN"}, true, false},
+        cat_txt,
         {"read/write loop (1.4 file)", {stream_stage, "copy", "IN", "OUT"}, false, false},
         {"DOS stream scan (1.4 file)", {stream_stage, "scan", "IN", "OUT"}, false, false},
         {"every line feed stepped to (1.4 file)", {stream_stage, "steps", "IN", "OUT"}, false, false},
         {"every line copied (1.4 file)", {stream_stage, "lines", "IN", "OUT"}, false, false},
-        {"vaskel", {vaskel, "IN", "OUT"}, false, false},
-        {"cat (1.5 file)", {cat, "IN"}, true, true},
+        run_vaskel,
+        cat_csv,
         {"read/write loop (1.5 file)", {stream_stage, "copy", "IN", "OUT"}, false, true},
         {"DOS stream scan (1.5 file)", {stream_stage, "scan", "IN", "OUT"}, false, true},
         {"every line feed stepped to (1.5 file)", {stream_stage, "steps", "IN", "OUT"}, false, true},
         {"every line copied (1.5 file)", {stream_stage, "lines", "IN", "OUT"}, false, true},
-        {"csvlist", {csvlist, "IN"}, true, true},
+        run_csvlist,
     };
     if (!unix2dos.empty())
         commands.push_back({"unix2dos (1.4 file)", {unix2dos}, true, false});
+    // lbllist reads the label of the 1.4 file.
+    const std::vector<command> small_commands = {
+        cat_txt, run_vaskel, {"lbllist", {lbllist, "IN"}, true, false}, cat_csv, run_csvlist};
 
     const fs::path work = fs::path(dir) / ("todo-benchmark-" + std::to_string(::getpid()));
     fs::create_directories(work);
-    const std::string txt = (work / "in.txt").string();
-    const std::string csv = (work / "in.csv").string();
-    const std::string out = (work / "out").string();
-    const std::string report = (work / "peak").string();
+    const inputs files = {(work / "in.txt").string(), (work / "in.csv").string(), (work / "out").string(),
+                          (work / "peak").string()};
 
-    std::printf("%d runs after a warm-up, interleaved; output to %s%s\n", runs, dir.c_str(),
-                unix2dos.empty() ? "; unix2dos not installed" : "");
+    std::printf("%d runs after a warm-up, interleaved (%d on the 4 KB inputs); output to %s%s\n", runs,
+                chosen.small_runs, dir.c_str(), unix2dos.empty() ? "; unix2dos not installed" : "");
     std::printf("| input | command | median s | MB/s | ratio to cat | spread | peak KiB |\n");
     std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
+    generate(files.txt, small_size, false);
+    generate(files.csv, small_size, true);
+    measure(peak_memory, small_commands, files, chosen.small_runs, "4 KB");
     for (const auto size_mb : sizes_mb) {
-        generate(txt, size_mb * 1000 * 1000, false);
-        generate(csv, size_mb * 1000 * 1000, true);
-        std::map<std::string, measurement> results;
-        for (int round = 0; round <= runs; ++round) {
-            for (const auto& cmd : commands) {
-                long peak = 0;
-                const double seconds = run(peak_memory, cmd, cmd.reads_csv ? csv : txt, out, report, peak);
-                if (round == 0)
-                    continue;
-                auto& result = results[cmd.name];
-                result.seconds.push_back(seconds);
-                result.peak_kib = std::max(result.peak_kib, peak);
-            }
-        }
-        for (const auto& cmd : commands) {
-            const auto& times = results[cmd.name].seconds;
-            const auto& cat_times = results[cmd.reads_csv ? "cat (1.5 file)" : "cat (1.4 file)"].seconds;
-            std::vector<double> ratios;
-            for (std::size_t round = 0; round < times.size(); ++round)
-                ratios.push_back(times[round] / cat_times[round]);
-            const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
-            const double seconds = median(times);
-            const double mb = static_cast<double>(fs::file_size(cmd.reads_csv ? csv : txt)) / 1e6;
-            std::printf("| %llu MB | %s | %.4f | %.0f | %.2f | %.2f-%.2f | %ld |\n",
-                        static_cast<unsigned long long>(size_mb), cmd.name.c_str(), seconds, mb / seconds,
-                        median(ratios), *least, *most, results[cmd.name].peak_kib);
-        }
+        generate(files.txt, size_mb * 1000 * 1000, false);
+        generate(files.csv, size_mb * 1000 * 1000, true);
+        const std::string size = std::to_string(size_mb) + " MB";
+        measure(peak_memory, commands, files, runs, size.c_str());
     }
     fs::remove_all(work);
     return EXIT_SUCCESS;

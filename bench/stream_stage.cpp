@@ -12,7 +12,6 @@
 
 #include <cstdlib>
 #include <string_view>
-#include <vector>
 
 #include "common/byte_scan.hpp"
 #include "common/dos_text.hpp"
@@ -23,7 +22,9 @@ namespace {
 
 bool copy_blocks(int in, int out)
 {
-    std::vector<char> block(todo::default_block_size);
+    todo::heap_array<char> block;
+    if (!block.try_resize(todo::default_block_size))
+        return false;
     for (;;) {
         const auto size = todo::sys::read_some(in, block.data(), block.size());
         if (size <= 0)
