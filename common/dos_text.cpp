@@ -139,8 +139,10 @@ bool text_writer::has_memory() const
 bool text_writer::reserve(std::size_t size)
 {
     reserved_ = std::max(reserved_, size);
-    if (buffer_.size() < reserved_ && !buffer_.try_resize(reserved_))
+    if (buffer_.size() < reserved_ && !buffer_.try_resize(reserved_)) {
+        flush();
         run_short(0);
+    }
     return !out_of_memory_;
 }
 

@@ -226,8 +226,8 @@ public:
     // Makes sure that a claim of up to `size` bytes never needs more
     // memory: after a shortage such a claim still gets its room, whose
     // output is dropped.  A larger claim may then get less than it asked,
-    // so whoever makes one checks out_of_memory() before writing past
-    // `size`.  False when the memory cannot be had.
+    // so whoever makes one checks dropping() before writing past `size`.
+    // False when the memory cannot be had.
     bool reserve(std::size_t size);
 
     // Any text, each line feed written as CR LF, copied in parts as the
@@ -290,13 +290,14 @@ public:
     bool flush();
     bool failed() const { return failed_; }
     bool out_of_memory() const { return out_of_memory_; }
+    // True once either has happened, so that output is dropped.
+    bool dropping() const { return failed_ || out_of_memory_; }
     // True once any byte has been handed to the file.
     bool wrote_anything() const { return wrote_anything_; }
 
 private:
     static constexpr std::size_t not_held = ~std::size_t{0};
 
-    bool dropping() const { return failed_ || out_of_memory_; }
     void make_room(std::size_t size);
     bool set_held_output_aside();
     void run_short(std::size_t size);

@@ -39,7 +39,7 @@ run_end walk_lines(text_reader& in, text_writer& out, Tool& tool)
     in.flush_before_waiting(out);
     tool.start();
     std::size_t keep_from = 0;
-    while (!out.failed() && !out.out_of_memory() && in.fill(keep_from)) {
+    while (!out.dropping() && in.fill(keep_from)) {
         std::size_t start = 0;
         if (tool.carries_a_line()) {
             std::size_t lf = 0;

@@ -286,9 +286,9 @@ char* item_line::head_of_long(lister& c, std::string_view line, const char* read
     }
     const std::size_t notes = comma[v15::mark_field] + 1;
     char* const p = c.out.claim(notes + line_slack);
-    // After a shortage the writer drops its output and may not have the
-    // room asked for.
-    if (c.out.out_of_memory()) {
+    // After a shortage or a failed write the writer drops its output, and
+    // may not have the room asked for.
+    if (c.out.dropping()) {
         c.commas_found = 0;
         c.searched = 0;
         return p;

@@ -26,7 +26,7 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
     todo::label_field field{};
-    for (int i = 1; i < argc && !out.failed() && !out.out_of_memory(); ++i) {
+    for (int i = 1; i < argc && !out.dropping(); ++i) {
         const std::string_view label = todo::read_label(argv[i], field);
         out.put(argv[i]);
         out.put('\t');
