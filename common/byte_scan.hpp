@@ -26,10 +26,17 @@ inline std::uint64_t first_bits(std::size_t count)
 
 // The index of the lowest set bit of `bits`, which must not be 0; without
 // the check for 0 that std::countr_zero needs where the target has no
-// instruction for it.
+// instruction for it.  A 32-bit target looks at each half, since the
+// compiler's helper for 64 bits would be a call into libgcc_s.
 inline std::size_t lowest_bit(std::uint64_t bits)
 {
 #if defined(__GNUC__)
+    if constexpr (sizeof(std::size_t) < sizeof(std::uint64_t)) {
+        const auto low = static_cast<std::uint32_t>(bits);
+        if (low != 0)
+            return static_cast<unsigned>(__builtin_ctz(low));
+        return 32 + static_cast<unsigned>(__builtin_ctz(static_cast<std::uint32_t>(bits >> 32)));
+    }
     return static_cast<unsigned>(__builtin_ctzll(bits));
 #else
     return static_cast<std::size_t>(std::countr_zero(bits));
