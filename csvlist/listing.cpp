@@ -1,4 +1,4 @@
-#include "items/listing.hpp"
+#include "csvlist/listing.hpp"
 
 #include <cstring>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "items/conversion.hpp"
+#include "vaskel/conversion.hpp"
 
 #include <cstdint>
 #include <optional>
