@@ -145,7 +145,7 @@ bool write_as_dos_text(std::string_view text, Write write)
         const auto lf = text.find('\n');
         if (lf == std::string_view::npos)
             return text.empty() || write(text);
-        if (!write(text.substr(0, lf)) || !write("\r\n"))
+        if (!write(text.substr(0, lf)) || !write(dos_line_end))
             return false;
         text.remove_prefix(lf + 1);
     }

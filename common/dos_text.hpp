@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/byte_scan.hpp"
+#include "common/dos_line_end.hpp"
 
 namespace todo {
 
@@ -220,7 +221,7 @@ public:
     void put(char c)
     {
         if (c == '\n') {
-            put_plain("\r\n");
+            put_plain(dos_line_end);
         } else {
             *claim(1) = c;
             ++used_;

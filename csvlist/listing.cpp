@@ -85,7 +85,7 @@ inline char* write_lowered_by_32(char* out, char c)
 
 inline char* end_of(char* out, line_end end)
 {
-    return end == line_end::line_feed ? v15::write_line_end(out) : out;
+    return end == line_end::line_feed ? write_dos_line_end(out) : out;
 }
 
 // A name padded so that it is copied with one store.
@@ -229,7 +229,7 @@ struct category_line {
 // Line 10 is listed as an empty line, whatever it holds.
 struct empty_line {
     static bool head_is_in(lister&, std::string_view part) { return !part.empty(); }
-    static char* head(lister&, char* p, std::string_view, const char*) { return v15::write_line_end(p); }
+    static char* head(lister&, char* p, std::string_view, const char*) { return write_dos_line_end(p); }
     static void middle(lister&, std::string_view) {}
     static char* end(lister&, char* p, line_end) { return p; }
     static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)

@@ -76,7 +76,7 @@ private:
         }
         in_items = true;
         line_index = 0;
-        return v15::write_line_end(p);
+        return write_dos_line_end(p);
     }
 
     bool in_items = false; // past the first record separator
@@ -99,7 +99,7 @@ struct category_line {
         return line.size() > name ? copy_bytes(p, line.data() + name, line.size() - name) : p;
     }
     static void middle(converter& c, std::string_view part) { c.out.put_long(part); }
-    static char* end(converter&, char* p) { return v15::write_line_end(p); }
+    static char* end(converter&, char* p) { return write_dos_line_end(p); }
     static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
 };
 
