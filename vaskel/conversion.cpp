@@ -21,6 +21,55 @@ constexpr std::size_t line_slack = 96;
 // included: an empty line 0 gives a front of up to ten.
 constexpr std::size_t most_written_per_byte = 10;
 
+// A record's item front: written at line 0 with a place kept for the dash
+// flag, held back in the writer until line 5 gives the flag, and dropped
+// when the record ends before.  It is reached only through the writer,
+// which may set it aside while it is held.  Letting it go or dropping it
+// may move the writer's buffer, so room is then claimed again, as much as
+// at the last claim: that covers what is left to write.
+class item_front {
+public:
+    explicit item_front(text_writer& out) : out_(out) {}
+
+    // Room in the writer's buffer; every claim of the converter is made
+    // here, so that it can be made again.
+    char* claim(std::size_t room)
+    {
+        room_ = room;
+        return out_.claim(room);
+    }
+
+    // Line 0: the front begins at `p`, in room claimed.
+    void begin(char* p)
+    {
+        out_.commit(p);
+        out_.hold();
+    }
+    // Where the dash flag goes, from the front's start.
+    void place_dash_flag(std::size_t offset) { dash_flag_at_ = offset; }
+    // Line 5: sets the flag and lets the front go; returns where to write on.
+    char* let_go(char* p, char dash_flag)
+    {
+        out_.commit(p);
+        out_.held_byte(dash_flag_at_) = dash_flag;
+        return out_.release() ? out_.claim(room_) : p;
+    }
+    // A record cut short: the front is taken back from the output.
+    char* drop(char* p)
+    {
+        out_.commit(p);
+        out_.drop_held();
+        return out_.claim(room_);
+    }
+    // The same at the end of the data, with nothing left to write.
+    void drop() { out_.drop_held(); }
+
+private:
+    text_writer& out_;
+    std::size_t room_ = line_slack;
+    std::size_t dash_flag_at_ = 0;
+};
+
 // The work of the 1.4 file's lines on the 1.5 file, for the block loop.
 // Each line is worked on where it stands in the reader's block and written
 // straight into room claimed in the writer's buffer; a record's item front
@@ -28,7 +77,7 @@ constexpr std::size_t most_written_per_byte = 10;
 // gives.
 class converter {
 public:
-    explicit converter(text_writer& writer) : out(writer) {}
+    explicit converter(text_writer& writer) : out(writer), front(writer) {}
 
     void start() {}
     bool carries_a_line() const { return carried.has_value(); }
@@ -42,13 +91,7 @@ public:
 
     // What the lines' rules work with.
     text_writer& out;
-    // What is claimed again after a call of the writer's own that may have
-    // moved its buffer: at least what the rest of the block can give.
-    std::size_t room = line_slack;
-    std::size_t dash_flag_at = 0; // in the held item front
-    // The held item front, while it stands where it was written in the room
-    // claimed for the whole lines of the block.
-    char* front = nullptr;
+    item_front front;
     std::int16_t interval_unit = 0;
     number_reader interval_count;
     bool escape_pending = false; // a note's part ended with '~'
@@ -68,12 +111,8 @@ private:
     // Ends the record, or the category lines.
     char* separate(char* p)
     {
-        if (holds_item_front()) {
-            out.commit(p);
-            out.drop_held();
-            p = out.claim(room);
-            front = nullptr;
-        }
+        if (holds_item_front())
+            p = front.drop(p);
         in_items = true;
         line_index = 0;
         return write_dos_line_end(p);
@@ -107,13 +146,12 @@ struct category_line {
 struct category_and_rank_line {
     static char* head(converter& c, char* p, std::string_view line0)
     {
-        c.out.commit(p);
-        c.out.hold();
-        c.front = p;
+        c.front.begin(p);
+        const char* const begun = p;
         p = v15::write_item_category(p, v14::category(line0));
         *p++ = ',';
         p = v15::write_number_field(p, v14::rank(line0));
-        c.dash_flag_at = static_cast<std::size_t>(p - c.front);
+        c.front.place_dash_flag(static_cast<std::size_t>(p - begun));
         *p++ = '0';
         *p++ = ',';
         return p;
@@ -177,16 +215,7 @@ struct unit_and_count_line {
 struct dash_flag_line {
     static char* head(converter& c, char* p, std::string_view line5)
     {
-        const char flag = v14::has_dash_flag(line5) ? '1' : '0';
-        if (c.front != nullptr) {
-            c.front[c.dash_flag_at] = flag;
-            c.front = nullptr;
-            c.out.release();
-            return p;
-        }
-        c.out.commit(p);
-        c.out.held_byte(c.dash_flag_at) = flag;
-        return c.out.release() ? c.out.claim(c.room) : p;
+        return c.front.let_go(p, v14::has_dash_flag(line5) ? '1' : '0');
     }
     static void middle(converter&, std::string_view) {}
     static char* end(converter&, char* p) { return p; }
@@ -201,7 +230,7 @@ struct note_line {
     }
     static void middle(converter& c, std::string_view part)
     {
-        char* const p = c.out.claim(part.size() + line_slack);
+        char* const p = c.front.claim(part.size() + line_slack);
         c.out.commit(v14::copy_unescaped(p, part.data(), part.data() + part.size(), c.escape_pending));
     }
     static char* end(converter&, char* p)
@@ -281,8 +310,7 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         start = lf + 1;
         return v14::is_record_separator(line) ? next_line::separator : next_line::in_record;
     };
-    room = most_written_per_byte * (in.end() - start) + line_slack;
-    char* p = out.claim(room);
+    char* p = front.claim(most_written_per_byte * (in.end() - start) + line_slack);
     const auto whole = [&](auto rule) { p = rule.whole(*this, p, line); };
     // Line `index` of a record, unless the record or the block has ended.
     next_line got = next_line::in_record;
@@ -336,8 +364,6 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
     }
     out.commit(p);
     in.set_cursor(at);
-    // A front held on past the block may be moved by the writer.
-    front = nullptr;
     return start;
 }
 
@@ -345,10 +371,8 @@ void converter::begin_line(text_reader&, std::string_view head)
 {
     const line_kind kind = next_kind();
     carried = kind;
-    room = head.size() + line_slack;
-    char* const p = out.claim(room);
+    char* const p = front.claim(head.size() + line_slack);
     out.commit(with_rule(kind, [&](auto rule) { return rule.head(*this, p, head); }));
-    front = nullptr;
 }
 
 void converter::continue_line(std::string_view part)
@@ -358,17 +382,14 @@ void converter::continue_line(std::string_view part)
 
 void converter::end_line(line_end)
 {
-    room = line_slack;
-    char* const p = out.claim(room);
+    char* const p = front.claim(line_slack);
     out.commit(with_rule(*carried, [&](auto rule) { return rule.end(*this, p); }));
     carried.reset();
 }
 
 void converter::last_line(text_reader&, std::string_view line)
 {
-    room = line.size() + line_slack;
-    out.commit(whole_line(out.claim(room), line));
-    front = nullptr;
+    out.commit(whole_line(front.claim(line.size() + line_slack), line));
 }
 
 void converter::finish()
@@ -376,7 +397,7 @@ void converter::finish()
     if (!in_items)
         out.put('\n');
     else if (holds_item_front())
-        out.drop_held();
+        front.drop();
 }
 
 } // namespace
