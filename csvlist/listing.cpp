@@ -1,9 +1,11 @@
 #include "csvlist/listing.hpp"
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "common/byte_scan.hpp"
+#include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
 #include "items/layout_v15.hpp"
@@ -290,7 +292,8 @@ char* item_line::head_of_long(lister& c, std::string_view line, const char* read
     return c.out.claim(line_slack);
 }
 
-// Calls `work` with the rule of `kind`.
+// Calls `work` with the rule of `kind`.  The switch names every kind, so
+// that one left out is a warning.
 template <typename Work>
 decltype(auto) with_rule(line_kind kind, Work work)
 {
@@ -300,9 +303,10 @@ decltype(auto) with_rule(line_kind kind, Work work)
     case line_kind::empty:
         return work(empty_line{});
     case line_kind::item:
-        break;
+        return work(item_line{});
     }
-    return work(item_line{});
+    // No value but those named above is ever made.
+    std::abort();
 }
 
 // Room for all that the rest of the block can give is claimed at once, so

@@ -1,10 +1,13 @@
 #include "vaskel/conversion.hpp"
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "common/byte_scan.hpp"
+#include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
 #include "items/layout_v14.hpp"
@@ -172,8 +175,19 @@ struct text_line {
     static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
 };
 
+// The unit field, one digit as most are written at once, and the mark.
+inline char* write_unit_and_mark(char* p, int unit)
+{
+    if (static_cast<unsigned>(unit) <= 9)
+        *p++ = static_cast<char>('0' + unit);
+    else
+        p = write_decimal(p, unit);
+    *p++ = ',';
+    return v15::write_unmarked(p);
+}
+
 // The count, the unit and the mark.  A whole line writes a count that
-// stands as written, and a unit of one digit, as they stand.
+// stands as written as it stands.
 struct unit_and_count_line {
     static char* head(converter& c, char* p, std::string_view line4)
     {
@@ -189,8 +203,7 @@ struct unit_and_count_line {
     static char* end(converter& c, char* p)
     {
         p = v15::write_number_field(p, c.interval_count.value());
-        p = v15::write_number_field(p, c.interval_unit);
-        return v15::write_unmarked(p);
+        return write_unit_and_mark(p, c.interval_unit);
     }
     static char* whole(converter&, char* p, std::string_view line4)
     {
@@ -201,13 +214,7 @@ struct unit_and_count_line {
         else
             *p++ = '0';
         *p++ = ',';
-        const char unit = v14::unit_digit(line4);
-        if (static_cast<unsigned char>(unit - '0') <= 9)
-            *p++ = unit;
-        else
-            p = write_decimal(p, v14::interval_unit(line4));
-        *p++ = ',';
-        return v15::write_unmarked(p);
+        return write_unit_and_mark(p, v14::interval_unit(line4));
     }
 };
 
@@ -238,15 +245,10 @@ struct note_line {
         *p = v15::note_end;
         return p + 1;
     }
-    static char* whole(converter& c, char* p, std::string_view note)
-    {
-        bool escape_pending = false;
-        return end(c, v14::copy_unescaped(p, note.data(), note.data() + note.size(), escape_pending));
-    }
+    static char* whole(converter& c, char* p, std::string_view note) { return end(c, head(c, p, note)); }
 };
 
-// The rule of a kind of line known when the code is built, and of one
-// known only when it runs.
+// The rule of each kind of line; a kind without one fails the build.
 template <line_kind Kind>
 constexpr auto rule_of()
 {
@@ -260,11 +262,14 @@ constexpr auto rule_of()
         return unit_and_count_line{};
     else if constexpr (Kind == line_kind::dash_flag)
         return dash_flag_line{};
-    else
+    else {
+        static_assert(Kind == line_kind::note, "every kind of line has a rule");
         return note_line{};
+    }
 }
 
-// Calls `work` with the rule of `kind`.
+// Calls `work` with the rule of `kind`, known only when the code runs.  The
+// switch names every kind, so that one left out is a warning.
 template <typename Work>
 decltype(auto) with_rule(line_kind kind, Work work)
 {
@@ -280,9 +285,10 @@ decltype(auto) with_rule(line_kind kind, Work work)
     case line_kind::dash_flag:
         return work(rule_of<line_kind::dash_flag>());
     case line_kind::note:
-        break;
+        return work(rule_of<line_kind::note>());
     }
-    return work(rule_of<line_kind::note>());
+    // No value but those named above is ever made.
+    std::abort();
 }
 
 char* converter::whole_line(char* p, std::string_view line)
@@ -321,6 +327,24 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         line_index = index + 1;
         return true;
     };
+    // The notes of a record, up to its separator or the block's end.
+    const auto notes = [&] {
+        while ((got = next()) == next_line::in_record)
+            whole(note_line{});
+        if (got == next_line::separator)
+            p = separate(p);
+    };
+    // A record from its line 0: the lines of the fixed fields in their
+    // order, then the notes.
+    const auto record = [&] {
+        const bool fixed_fields_in = [&]<int... index>(std::integer_sequence<int, index...>) {
+            return (record_line(std::integral_constant<int, index>{}) && ...);
+        }(std::make_integer_sequence<int, v14::first_note_line>{});
+        if (fixed_fields_in)
+            notes();
+        else if (got == next_line::separator)
+            p = separate(p);
+    };
 
     while (!in_items && (got = next()) != next_line::not_in_block) {
         if (got == next_line::separator)
@@ -328,40 +352,15 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         else
             whole(category_line{});
     }
-    static_assert(v14::first_note_line == 6, "a case below for each line of the fixed fields");
-    while (got != next_line::not_in_block) {
-        switch (line_index) {
-        case 0:
-            if (!record_line(std::integral_constant<int, 0>{}))
-                break;
-            [[fallthrough]];
-        case 1:
-            if (!record_line(std::integral_constant<int, 1>{}))
-                break;
-            [[fallthrough]];
-        case 2:
-            if (!record_line(std::integral_constant<int, 2>{}))
-                break;
-            [[fallthrough]];
-        case 3:
-            if (!record_line(std::integral_constant<int, 3>{}))
-                break;
-            [[fallthrough]];
-        case 4:
-            if (!record_line(std::integral_constant<int, 4>{}))
-                break;
-            [[fallthrough]];
-        case 5:
-            if (!record_line(std::integral_constant<int, 5>{}))
-                break;
-            [[fallthrough]];
-        default:
-            while ((got = next()) == next_line::in_record)
-                whole(note_line{});
-        }
-        if (got == next_line::separator)
-            p = separate(p);
-    }
+    // The record that an earlier block began goes on from where it
+    // stopped, its fixed fields line by line as whole_line takes them,
+    // since that comes once a block.
+    while (holds_item_front() && (got = next()) != next_line::not_in_block)
+        p = whole_line(p, line);
+    if (line_index == v14::first_note_line && got != next_line::not_in_block)
+        notes();
+    while (got != next_line::not_in_block)
+        record();
     out.commit(p);
     in.set_cursor(at);
     return start;
