@@ -1,5 +1,6 @@
 #include "csvlist/listing.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -21,8 +22,32 @@ using v15::fixed_field_count;
 // a few hundred.
 constexpr std::size_t texts_span = 64;
 constexpr std::size_t notes_span = 128;
-// The most a line writes besides its text, with the copies' overrun.
-constexpr std::size_t line_slack = notes_span + 32;
+// A unit's or a mark's name is copied as this many bytes, whatever its size.
+constexpr std::size_t padded_name_size = 8;
+constexpr std::size_t longest_name = [] {
+    std::size_t longest = 0;
+    for (const auto name : unit_names)
+        longest = std::max(longest, name.size());
+    for (const auto name : mark_names)
+        longest = std::max(longest, name.size());
+    return longest;
+}();
+static_assert(longest_name <= padded_name_size);
+// The most that an item line writes besides the texts and notes it copies:
+// its category letter (a CR LF at worst), its rank, unit and mark, each
+// name or number at its longest, their five commas and the line end.
+constexpr std::size_t item_fixed_size =
+    2 + longest_16_bit_decimal + 2 * std::max(longest_name, longest_16_bit_decimal) + 5 + 2;
+// The furthest past its end that a copy, a name or a number may be
+// written: the notes' span, where they are copied in one.
+constexpr std::size_t most_overrun =
+    std::max({copy_bytes_overrun, copy_in_span_overrun(texts_span), copy_in_span_overrun(notes_span),
+              write_decimal_overrun, padded_name_size - 1});
+// What is claimed for a line, or the part of one, beyond what its bytes
+// are worth.
+constexpr std::size_t line_slack = item_fixed_size + most_overrun;
+static_assert(line_slack >= item_fixed_size + copy_in_span_overrun(notes_span),
+              "room for an item line's fixed fields, and for its notes copied as one span");
 // A 1.5 line gives at most this many bytes for each of its own, line feed
 // included: a line of one byte gives a line end of two, an item line of ten
 // (its nine commas and line feed) up to eighteen.
@@ -92,7 +117,7 @@ inline char* end_of(char* out, line_end end)
 
 // A name padded so that it is copied with one store.
 struct padded_name {
-    char text[8];
+    char text[padded_name_size];
     std::uint8_t size;
 };
 

@@ -1,5 +1,6 @@
 #include "vaskel/conversion.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -18,11 +19,26 @@ namespace {
 
 using v14::line_kind;
 
-// The most a line writes besides its text, with the copies' overrun.
-constexpr std::size_t line_slack = 96;
+// A rank or a unit is a signed byte less '@' or '0', "-192" at the longest.
+constexpr std::size_t longest_rank_or_unit = 4;
+// The most that a line writes besides the text it copies: an item's front
+// from line 0 (its category letter, a CR LF at worst, the rank and the dash
+// flag) or the end of line 4 (the count, the unit and the mark), with their
+// commas.
+constexpr std::size_t item_front_size = 2 + 1 + longest_rank_or_unit + 1 + 1 + 1;
+constexpr std::size_t count_line_end_size = longest_16_bit_decimal + 1 + longest_rank_or_unit + 1 + 1 + 1;
+// The furthest past its end that a copy or a number may be written.
+constexpr std::size_t most_overrun =
+    std::max({copy_bytes_overrun, v14::copy_unescaped_overrun, write_decimal_overrun, write_field_number_overrun});
+// What is claimed for a line, or the part of one, beyond what its bytes
+// are worth.
+constexpr std::size_t line_slack = std::max(item_front_size, count_line_end_size) + most_overrun;
+static_assert(line_slack >= count_line_end_size + write_decimal_overrun &&
+                  line_slack >= v14::copy_unescaped_overrun + 1,
+              "room for the longest end of a line 4, and for a note's copy and its TAB");
 // A 1.4 line gives at most this many bytes for each of its own, line feed
-// included: an empty line 0 gives a front of up to ten.
-constexpr std::size_t most_written_per_byte = 10;
+// included: a line 0 of one byte gives a whole item front.
+constexpr std::size_t most_written_per_byte = item_front_size;
 
 // A record's item front: written at line 0 with a place kept for the dash
 // flag, held back in the writer until line 5 gives the flag, and dropped
