@@ -10,6 +10,7 @@ add_executable(todo_tests
     conversion_test.cpp
     dos_text_test.cpp
     dos_text_posix_test.cpp
+    line_loop_test.cpp
     listing_test.cpp
     number_test.cpp
     system_test.cpp)
