@@ -3,7 +3,7 @@
 # replays are cross-built and run under the emulator.  The end-to-end
 # tables and the bad-input matrix are run by the test program of the
 # `default` build, from the same rows, against the cross-built programs.
-todo_require(${TODO_QEMU} qemu-user)
+todo_require(${TODO_QEMU})
 
 add_executable(todo_tests
     test_files.cpp
