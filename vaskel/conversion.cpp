@@ -202,8 +202,8 @@ inline char* write_unit_and_mark(char* p, int unit)
     return v15::write_unmarked(p);
 }
 
-// The count, the unit and the mark.  A whole line writes a count that
-// stands as written as it stands.
+// The count, the unit and the mark.  A whole line copies a count that
+// already stands as it would be written.
 struct unit_and_count_line {
     static char* head(converter& c, char* p, std::string_view line4)
     {
