@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "items/conversion.hpp"
+#include "vaskel/conversion.hpp"
 
 namespace todo::bench {
 namespace {

@@ -1,11 +1,11 @@
 # Linux programs for another processor, built with one of Debian's cross
 # compilers (package g++-TRIPLET) and run under qemu-user.  The toolchain
-# file of each processor names it, sets TODO_TRIPLET, TODO_CROSS_PACKAGE
-# and TODO_QEMU, and includes this one.
+# file of each processor names it, sets TODO_TRIPLET and TODO_QEMU, and
+# includes this one.
 set(CMAKE_SYSTEM_NAME Linux)
 
 include(${CMAKE_CURRENT_LIST_DIR}/required_tools.cmake)
-todo_require(${TODO_TRIPLET}-g++ ${TODO_CROSS_PACKAGE})
+todo_require(${TODO_TRIPLET}-g++)
 set(CMAKE_C_COMPILER ${TODO_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${TODO_TRIPLET}-g++)
 

@@ -2,6 +2,5 @@
 # plain forms of the byte scans are the ones built.
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(TODO_TRIPLET i686-linux-gnu)
-set(TODO_CROSS_PACKAGE g++-i686-linux-gnu)
 set(TODO_QEMU qemu-i386)
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

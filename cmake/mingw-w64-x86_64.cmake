@@ -5,7 +5,7 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(triplet x86_64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/required_tools.cmake)
-todo_require(${triplet}-g++-posix g++-mingw-w64-x86-64-posix)
+todo_require(${triplet}-g++-posix)
 set(CMAKE_C_COMPILER ${triplet}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${triplet}-windres)

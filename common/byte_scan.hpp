@@ -51,8 +51,9 @@ inline std::size_t lowest_bit(std::uint64_t bits)
 bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks);
 
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
-// It may read and write up to 31 bytes past the end of both ranges; long
-// runs go to memcpy.
+// It may read and write up to copy_bytes_overrun bytes past the end of both
+// ranges; long runs go to memcpy.
+inline constexpr std::size_t copy_bytes_overrun = 31;
 inline char* copy_bytes(char* to, const char* from, std::size_t size)
 {
 #if defined(__SSE2__)
@@ -73,7 +74,12 @@ inline char* copy_bytes(char* to, const char* from, std::size_t size)
 // Copies `size` bytes; where `size` is at most `span` and `span` bytes from
 // `from` are before `readable_end`, it copies `span` bytes in one go,
 // whatever `size` is, so that a run of a size that varies costs no guess
-// of a branch on it.  `span` is a multiple of 16.
+// of a branch on it.  `span` is a multiple of 16.  It may write up to
+// copy_in_span_overrun(span) bytes past the end.
+constexpr std::size_t copy_in_span_overrun(std::size_t span)
+{
+    return span > copy_bytes_overrun ? span : copy_bytes_overrun;
+}
 inline char* copy_in_span(char* to, const char* from, std::size_t size, std::size_t span, const char* readable_end)
 {
     if (size <= span && span <= static_cast<std::size_t>(readable_end - from)) {

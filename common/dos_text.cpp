@@ -44,11 +44,10 @@ bool text_reader::has_memory() const
     return block_.size() > 0 && line_feed_masks_.size() > 0;
 }
 
-void text_reader::flush_before_waiting(text_writer& out)
+bool text_reader::may_wait() const
 {
     const auto identity = fd_ >= 0 ? sys::identity_of(fd_) : std::nullopt;
-    if (identity && identity->kind != sys::file_kind::regular)
-        flush_before_read_ = &out;
+    return identity && identity->kind != sys::file_kind::regular;
 }
 
 std::size_t text_reader::read_into(char* data)
@@ -59,8 +58,6 @@ std::size_t text_reader::read_into(char* data)
         memory_.remove_prefix(size);
         return size;
     }
-    if (flush_before_read_ != nullptr)
-        flush_before_read_->flush();
     const auto size = sys::read_some(fd_, data, block_size_);
     if (size < 0) {
         failed_ = true;
@@ -158,7 +155,7 @@ bool write_as_dos_text(std::string_view text, Write write)
         if (lf == nullptr)
             return write(text);
         const auto before = static_cast<std::size_t>(lf - text.data());
-        if (!write(std::string_view(text.data(), before)) || !write("\r\n"))
+        if (!write(std::string_view(text.data(), before)) || !write(dos_line_end))
             return false;
         text.remove_prefix(before + 1);
     }

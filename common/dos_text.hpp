@@ -14,6 +14,7 @@
 #include <type_traits>
 
 #include "common/byte_scan.hpp"
+#include "common/dos_line_end.hpp"
 
 namespace todo {
 
@@ -58,8 +59,6 @@ private:
     std::size_t size_ = 0;
 };
 
-class text_writer;
-
 // Reads DOS text from a file or from memory one block at a time.  A file
 // is read with what each call of the system gives, so a terminal or a pipe
 // is worked on as its data comes and the first end of file ends the data.
@@ -83,10 +82,9 @@ public:
     // The most that one fill() brings in.
     std::size_t block_size() const { return block_size_; }
 
-    // Where the input may keep a read waiting (anything but a regular
-    // file), what `out` holds is written out before each read, so that
-    // the output keeps pace with the input.
-    void flush_before_waiting(text_writer& out);
+    // Whether a read may keep waiting for the input's writer: for
+    // anything but a regular file or memory.
+    bool may_wait() const;
 
     // Brings in the next block.  The bytes from `keep_from` to the end of
     // the block, the start of a line that cannot be worked on yet, are kept
@@ -185,7 +183,6 @@ private:
     static constexpr std::size_t front_padding = 16;
 
     int fd_ = -1;
-    text_writer* flush_before_read_ = nullptr;
     std::string_view memory_;
     std::size_t block_size_;
     heap_array<char> block_;
@@ -236,7 +233,7 @@ public:
     void put(char c)
     {
         if (c == '\n') {
-            put_plain("\r\n");
+            put_plain(dos_line_end);
         } else {
             *claim(1) = c;
             ++used_;

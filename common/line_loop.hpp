@@ -4,9 +4,11 @@
 // in an earlier block its next part, lets the tool work through the
 // block's whole lines where they stand, begins the line that runs past the
 // block once its head is in (or keeps it for the next block), and at the
-// end of the data finishes the last line.  It stops at the first failed
-// write, writes out what was done before a read error, and ends a run
-// whose memory ran out as such.
+// end of the data finishes the last line.  Where a read may keep waiting
+// for the input, what was written goes out before each read, so that the
+// output keeps pace with the input.  It stops at the first failed write,
+// writes out what was done before a read error, and ends a run whose
+// memory ran out as such.
 
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +38,10 @@ enum class line_end : std::uint8_t { line_feed, end_of_data };
 template <typename Tool>
 run_end walk_lines(text_reader& in, text_writer& out, Tool& tool)
 {
-    in.flush_before_waiting(out);
+    const bool keep_pace = in.may_wait();
     tool.start();
     std::size_t keep_from = 0;
-    while (!out.dropping() && in.fill(keep_from)) {
+    while (!out.dropping() && (!keep_pace || out.flush()) && in.fill(keep_from)) {
         std::size_t start = 0;
         if (tool.carries_a_line()) {
             std::size_t lf = 0;

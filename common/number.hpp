@@ -116,7 +116,10 @@ std::int16_t read_number_in(const char* text, const char* end);
 } // namespace detail
 
 // Writes `value` in decimal without a call, for |value| < 1000000; may
-// write up to 4 bytes past the end.
+// write up to write_decimal_overrun bytes past the end.  A 16-bit value
+// takes at most longest_16_bit_decimal bytes, "-32768".
+inline constexpr std::size_t write_decimal_overrun = 4;
+inline constexpr std::size_t longest_16_bit_decimal = 6;
 inline char* write_decimal(char* out, int value)
 {
     if constexpr (std::endian::native == std::endian::little) {
@@ -162,7 +165,8 @@ inline std::int16_t read_field_number(const char* text, const char* end)
 // Writes the number that the field [text, end) holds, as write_decimal
 // writes what number_reader reads there; a field that already stands so is
 // copied.  Reads 4 bytes from `text` whatever the size of the field, and
-// may write up to 4 bytes past the end.
+// may write up to write_field_number_overrun bytes past the end.
+inline constexpr std::size_t write_field_number_overrun = 4;
 inline char* write_field_number(char* out, const char* text, const char* end)
 {
     if (!detail::stands_as_written(text, end))

@@ -7,7 +7,7 @@
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
 #include "common/system.hpp"
-#include "items/listing.hpp"
+#include "csvlist/listing.hpp"
 
 namespace {
 

@@ -75,12 +75,14 @@ inline constexpr char note_escape = '~';
 
 // Copies [from, end) of a note with its escapes taken out.  A '~' that ends
 // the range leaves `escape_pending` set, so that the first byte of the next
-// range is taken as it stands.  May read and write up to 63 bytes past the
-// end of both ranges.
+// range is taken as it stands.  May read and write up to
+// copy_unescaped_overrun bytes past the end of both ranges: it copies a
+// chunk at a time, and a '~' that ends the range writes nothing of it.
+inline constexpr std::size_t copy_unescaped_overrun = chunk_size;
 char* copy_unescaped_slowly(char* to, const char* from, const char* end, bool& escape_pending);
 
-// The same, where a note shorter than 64 bytes without '~', as most are,
-// is one step.
+// The same, where a note of up to 64 bytes without '~', as most are, is
+// one step.
 inline char* copy_unescaped(char* to, const char* from, const char* end, bool& escape_pending)
 {
     const auto size = static_cast<std::size_t>(end - from);

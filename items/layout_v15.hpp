@@ -2,11 +2,13 @@
 // The 1.5 CSV item file: category lines "letter:name", one empty line, then
 // one item line per item: nine fixed fields each followed by a comma, then
 // each note followed by a TAB.  Fields are neither quoted nor escaped.
-// Everything here writes straight into a writer's buffer.
+// Everything here writes straight into a writer's buffer, each line end
+// as DOS text has it.
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/dos_line_end.hpp"
 #include "common/number.hpp"
 
 namespace todo::v15 {
@@ -30,18 +32,7 @@ inline constexpr std::size_t fixed_field_count = mark_field + 1;
 // and a line feed so made is written as CR LF.
 inline char* write_character(char* out, int value)
 {
-    const auto c = static_cast<char>(static_cast<unsigned char>(value & 0xff));
-    if (c == '\n')
-        *out++ = '\r';
-    *out++ = c;
-    return out;
-}
-
-inline char* write_line_end(char* out)
-{
-    out[0] = '\r';
-    out[1] = '\n';
-    return out + 2;
+    return write_dos_character(out, static_cast<char>(static_cast<unsigned char>(value & 0xff)));
 }
 
 // The letter of a category line: the 1.4 digit byte plus 49, so '0' gives 'a'.

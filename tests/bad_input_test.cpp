@@ -10,15 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "models.hpp"
-#include "test_support.hpp"
+#include "programs.hpp"
 
 namespace todo {
 namespace {
-
-using test::read_file;
-using test::run_program;
-using test::same_bytes;
-using test::scratch_dir;
 
 enum class input_kind { missing, folder, dev_null, file };
 
@@ -95,7 +90,7 @@ TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
             const scratch_dir dir;
             const auto old_name = make_input(dir, input);
             const auto new_name = to_full_disk ? std::string("/dev/full") : dir.path("new.csv").string();
-            const auto result = run_program(VASKEL_PATH, {old_name, new_name});
+            const auto result = run_program(vaskel, {old_name, new_name});
             EXPECT_TRUE(same_bytes("", result.out));
             if (cannot_open(input)) {
                 EXPECT_EQ(result.status, 1);
@@ -121,7 +116,7 @@ TEST(BadInput, VaskelNeverWritesOverItsInput)
         SCOPED_TRACE(input.name);
         const scratch_dir dir;
         const auto name = make_input(dir, input);
-        const auto result = run_program(VASKEL_PATH, {name, name});
+        const auto result = run_program(vaskel, {name, name});
         EXPECT_EQ(result.status, 1);
         EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", result.err));
         EXPECT_TRUE(same_bytes(input.data, read_file(name)));
@@ -135,7 +130,7 @@ TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
             SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
             const scratch_dir dir;
             const auto name = make_input(dir, input);
-            const auto result = run_program(CSVLIST_PATH, {name}, to_full_disk ? "/dev/full" : "");
+            const auto result = run_program(csvlist, {name}, to_full_disk ? "/dev/full" : "");
             std::string expected_err;
             std::string expected_out;
             if (cannot_open(input)) {
@@ -161,7 +156,7 @@ TEST(BadInput, LbllistShowsALabelForEveryInput)
             SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
             const scratch_dir dir;
             const auto name = make_input(dir, input);
-            const auto result = run_program(LBLLIST_PATH, {name, name}, to_full_disk ? "/dev/full" : "");
+            const auto result = run_program(lbllist, {name, name}, to_full_disk ? "/dev/full" : "");
             if (to_full_disk) {
                 EXPECT_EQ(result.status, 1);
                 EXPECT_TRUE(same_bytes("cannot write standard output\r\n", result.err));

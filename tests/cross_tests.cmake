@@ -3,13 +3,14 @@
 # replays are cross-built and run under the emulator.  The end-to-end
 # tables and the bad-input matrix are run by the test program of the
 # `default` build, from the same rows, against the cross-built programs.
-todo_require(${TODO_QEMU} qemu-user)
+todo_require(${TODO_QEMU})
 
 add_executable(todo_tests
     test_files.cpp
     conversion_test.cpp
     dos_text_test.cpp
     dos_text_posix_test.cpp
+    line_loop_test.cpp
     listing_test.cpp
     number_test.cpp
     system_test.cpp)

@@ -6,18 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.hpp"
+#include "programs.hpp"
 
 namespace todo {
 namespace {
-
-using test::read_file;
-using test::run_program;
-using test::same_bytes;
-using test::scratch_dir;
-
-const std::string csvlist = CSVLIST_PATH;
-const std::string vaskel = VASKEL_PATH;
 
 std::string ten_categories()
 {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "child_process.hpp"
+#include "common/dos_text.hpp"
 #include "models.hpp"
 #include "test_support.hpp"
 
@@ -396,7 +397,7 @@ void check_every_fault(const tool_case& tool)
     std::cout << tool.name << ": " << points.size() << " faults injected;" << summary << "\n";
 }
 
-constexpr std::size_t three_blocks = 3 * 128 * 1024;
+constexpr std::size_t three_blocks = 3 * default_block_size;
 
 // A 1.4 file of more than three read blocks, with notes, `~` escapes,
 // counts after a `-`, and notes long enough to cross blocks.
@@ -518,7 +519,7 @@ TEST(FaultInjection, LbllistMeetsEveryFaultOfItsDataFilesAsPromised)
     for (const auto& file : files)
         tool.args.push_back(file.path);
     tool.clean_output = listing(std::nullopt);
-    ASSERT_GT(tool.clean_output.size(), 128u * 1024u);
+    ASSERT_GT(tool.clean_output.size(), default_block_size);
     tool.write_message = "cannot write standard output\r\n";
     tool.read_error_status = 0;
     tool.read_message = [](std::size_t) { return std::string(); };

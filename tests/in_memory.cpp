@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "items/conversion.hpp"
-#include "items/listing.hpp"
+#include "csvlist/listing.hpp"
+#include "vaskel/conversion.hpp"
 
 namespace todo::test {
 namespace {

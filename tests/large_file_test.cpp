@@ -12,15 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "models.hpp"
-#include "test_support.hpp"
+#include "programs.hpp"
 
 namespace todo {
 namespace {
-
-using test::read_file;
-using test::run_program;
-using test::same_bytes;
-using test::scratch_dir;
 
 constexpr std::uintmax_t five_gib = std::uintmax_t{5} << 30;
 constexpr const char* no_holes = "the temporary folder's file system does not keep holes";
@@ -60,7 +55,7 @@ TEST(LargeFiles, VaskelRefusesToWriteOverTheOldFile)
     const auto big = sparse_file(dir, "big.txt", old_list, five_gib);
     if (big.empty())
         GTEST_SKIP() << no_holes;
-    const auto result = run_program(VASKEL_PATH, {big, big});
+    const auto result = run_program(vaskel, {big, big});
     EXPECT_EQ(result.status, 1);
     EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", result.err));
     EXPECT_EQ(std::filesystem::file_size(big), five_gib);
@@ -73,7 +68,7 @@ TEST(LargeFiles, LbllistShowsTheLabel)
     const auto big = sparse_file(dir, "big.lbl", std::string(120, '-') + "FIVE GIB" + std::string(1, '\0'), five_gib);
     if (big.empty())
         GTEST_SKIP() << no_holes;
-    const auto result = run_program(LBLLIST_PATH, {big});
+    const auto result = run_program(lbllist, {big});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(same_bytes(big + "\tFIVE GIB\r\n", result.out));
     EXPECT_TRUE(same_bytes("", result.err));
@@ -88,12 +83,12 @@ TEST(LargeFiles, VaskelAndCsvlistReadThemUpToTheFirst0x1A)
         GTEST_SKIP() << no_holes;
 
     const auto new_csv = dir.path("new.csv").string();
-    const auto converted = run_program(VASKEL_PATH, {big_txt, new_csv});
+    const auto converted = run_program(vaskel, {big_txt, new_csv});
     EXPECT_EQ(converted.status, 0);
     EXPECT_TRUE(same_bytes("", converted.err));
     EXPECT_TRUE(same_bytes(model::conversion(old_list), read_file(new_csv)));
 
-    const auto listed = run_program(CSVLIST_PATH, {big_csv});
+    const auto listed = run_program(csvlist, {big_csv});
     EXPECT_EQ(listed.status, 0);
     EXPECT_TRUE(same_bytes("", listed.err));
     EXPECT_TRUE(same_bytes(model::listing(item_file), listed.out));

@@ -7,17 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "lbllist/label.hpp"
-#include "test_support.hpp"
+#include "programs.hpp"
 
 namespace todo {
 namespace {
 
-using test::run_program;
-using test::same_bytes;
-using test::scratch_dir;
 using namespace std::string_literals;
-
-const std::string lbllist = LBLLIST_PATH;
 
 // 120 bytes before the field, with CRs, line feeds and 0x1A among them, so
 // that any text translation on reading would move the field.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "in_memory.hpp"
-#include "items/listing.hpp"
+#include "csvlist/listing.hpp"
 #include "test_support.hpp"
 
 namespace todo {

@@ -78,15 +78,10 @@ TEST(ReadNumber, ReadsFieldsTheSameWithAndWithoutTheShortPath)
 
 TEST(WriteDecimal, WritesEverySixteenBitValue)
 {
-    const std::vector<std::pair<int, std::string>> cases = {
-        {0, "0"}, {7, "7"}, {10, "10"}, {99, "99"}, {100, "100"}, {999, "999"}, {1000, "1000"}, {1001, "1001"},
-        {4464, "4464"}, {9999, "9999"}, {10000, "10000"}, {32767, "32767"}, {-1, "-1"}, {-27, "-27"},
-        {-999, "-999"}, {-1000, "-1000"}, {-32768, "-32768"},
-    };
-    for (const auto& [value, written] : cases) {
+    for (int value = -32768; value <= 32767; ++value) {
         char out[16] = {};
         const char* const end = write_decimal(out, value);
-        EXPECT_EQ(std::string(static_cast<const char*>(out), end), written);
+        ASSERT_EQ(std::string(static_cast<const char*>(out), end), std::to_string(value));
     }
 }
 

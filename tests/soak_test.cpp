@@ -15,13 +15,10 @@
 
 #include "bench/generate.hpp"
 #include "common/files.hpp"
-#include "test_support.hpp"
+#include "programs.hpp"
 
 namespace todo {
 namespace {
-
-using test::run_program;
-using test::scratch_dir;
 
 constexpr long max_peak_kib = 4 * 1024;
 constexpr long growth_allowed_kib = 1024;
@@ -91,12 +88,12 @@ soak_result convert_and_list(const scratch_dir& dir, std::uint64_t size)
     const auto listing = dir.path("listing.txt").string();
     const auto records = generate(old_file, size);
 
-    const long vaskel_peak = peak_of(dir, {VASKEL_PATH, old_file, new_file});
+    const long vaskel_peak = peak_of(dir, {vaskel, old_file, new_file});
     const auto csv = count_crlf_lines(new_file);
     EXPECT_EQ(csv.lines, 10 + 1 + records) << "ten category lines, the empty line, one line per record";
     EXPECT_TRUE(csv.all_end_with_crlf);
 
-    const long csvlist_peak = peak_of(dir, {CSVLIST_PATH, new_file}, listing);
+    const long csvlist_peak = peak_of(dir, {csvlist, new_file}, listing);
     const auto lines = count_crlf_lines(listing);
     EXPECT_EQ(lines.lines, 1 + 10 + 1 + records);
     EXPECT_TRUE(lines.all_end_with_crlf);
@@ -195,7 +192,7 @@ TEST(Soak, StreamsLinesOfTwoHundredMegabytesInLittleMemory)
         SCOPED_TRACE(row.name);
         const std::uint64_t count = 200'000'000 / row.in.piece.size();
         write_repeated(in, row.in, count);
-        const long peak = row.lists ? peak_of(dir, {CSVLIST_PATH, in}, out) : peak_of(dir, {VASKEL_PATH, in, out});
+        const long peak = row.lists ? peak_of(dir, {csvlist, in}, out) : peak_of(dir, {vaskel, in, out});
         std::filesystem::remove(in);
         std::printf("peak memory, %s of 200 MB: %ld KiB\n", row.name, peak);
         const long allowed_kib =

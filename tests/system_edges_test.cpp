@@ -21,7 +21,7 @@
 
 #include "child_process.hpp"
 #include "models.hpp"
-#include "test_support.hpp"
+#include "programs.hpp"
 
 namespace todo {
 namespace {
@@ -29,14 +29,8 @@ namespace {
 using test::child_process;
 using test::child_stream;
 using test::pipe_ends;
-using test::read_file;
-using test::same_bytes;
-using test::scratch_dir;
 using namespace std::chrono_literals;
 
-const std::string vaskel = VASKEL_PATH;
-const std::string csvlist = CSVLIST_PATH;
-const std::string lbllist = LBLLIST_PATH;
 constexpr auto time_limit = 10s;
 
 const std::string todo_txt = SOURCE_DIR "/examples/todo.txt";

@@ -10,17 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "models.hpp"
-#include "test_support.hpp"
+#include "programs.hpp"
 
 namespace todo {
 namespace {
 
-using test::read_file;
-using test::run_program;
-using test::same_bytes;
-using test::scratch_dir;
-
-const std::string vaskel = VASKEL_PATH;
 const std::string usage = "vaskel: convert todo txt 1.4->1.5\r\nusage: ombrix <old.txt> <new.csv>\r\n";
 
 TEST(Vaskel, ConvertsTheBundledExample)

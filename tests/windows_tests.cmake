@@ -7,9 +7,9 @@
 # need only after the kernel has placed the loader's heap, at random: about
 # one start in 4,000 finds its heap on the page of Windows' shared user
 # data (0x7ffe0000) and ends with status 1 before the program runs.
-todo_require(/usr/bin/wine wine)
-todo_require(/usr/lib/wine/wine64 wine64)
-todo_require(/usr/lib/wine/wine64-preloader wine64-preloader)
+todo_require(/usr/bin/wine)
+todo_require(/usr/lib/wine/wine64)
+todo_require(/usr/lib/wine/wine64-preloader)
 
 # One Wine server for the whole run, started with the prefix before the
 # first test that runs a program and ended after the last (wine_server.sh).

@@ -6,7 +6,7 @@
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
 #include "common/system.hpp"
-#include "items/conversion.hpp"
+#include "vaskel/conversion.hpp"
 
 namespace {
 

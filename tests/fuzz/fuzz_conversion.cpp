@@ -12,15 +12,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
 {
     const std::string_view data = as_text(bytes, size);
     const std::string expected = model::conversion(data);
-    for (const std::size_t block : block_sizes)
-        require(test::convert_in_memory(data, block) == expected, "conversion matches the model at every block size");
-    require(line_feeds_follow_crs(expected), "every LF written follows a CR");
+    for (const std::size_t block : block_sizes) {
+        const std::string converted = test::convert_in_memory(data, block);
+        require(line_feeds_follow_crs(converted), "every LF written follows a CR");
+        require(converted == expected, "conversion matches the model at every block size");
+    }
 
-    const std::string listing = model::listing(expected);
-    for (const std::size_t block : block_sizes)
-        require(test::list_in_memory(expected, block) == listing,
-                "the listing of what was converted matches the model at every block size");
-    require(line_feeds_follow_crs(listing), "every LF listed follows a CR");
-    require(!listing.empty() && listing.substr(0, 2) == "\r\n", "the listing starts with an empty line");
+    const std::string expected_listing = model::listing(expected);
+    for (const std::size_t block : block_sizes) {
+        const std::string listing = test::list_in_memory(expected, block);
+        require(line_feeds_follow_crs(listing), "every LF listed follows a CR");
+        require(listing.starts_with("\r\n"), "the listing starts with an empty line");
+        require(listing == expected_listing, "the listing of what was converted matches the model at every block size");
+    }
     return 0;
 }

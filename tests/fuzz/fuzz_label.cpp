@@ -1,4 +1,4 @@
-// Label reading from a real file against the bytes that were written.
+// Label reading from a real file against the plain model of the label.
 
 #include <unistd.h>
 
@@ -7,6 +7,7 @@
 
 #include "fuzz_support.hpp"
 #include "lbllist/label.hpp"
+#include "models.hpp"
 
 using namespace todo;
 using namespace todo::fuzz;
@@ -30,16 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
         file.write(data.data(), static_cast<std::streamsize>(data.size()));
         require(static_cast<bool>(file), "the scratch file is written");
     }
-    std::string expected;
-    if (data.size() > static_cast<std::size_t>(label_offset)) {
-        expected = std::string(data.substr(static_cast<std::size_t>(label_offset), label_size));
-        expected = expected.substr(0, expected.find('\0'));
-    }
     label_field field;
     field.fill('x');
     const std::string_view label = read_label(scratch_file().c_str(), field);
-    require(label == expected, "the label is the field up to its first NUL");
-    require(label_in_field(data) == data.substr(0, std::min(data.find('\0'), label_size)), "label of a field");
+    require(label == model::label(data), "the label is the field up to its first NUL");
+    // The same bytes as the field of a file, after the 120 bytes before it.
+    require(label_in_field(data) == model::label(std::string(120, ' ') + std::string(data)), "label of a field");
     std::filesystem::remove(scratch_file());
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include "fuzz_support.hpp"
 #include "in_memory.hpp"
-#include "items/listing.hpp"
+#include "csvlist/listing.hpp"
 
 using namespace todo;
 using namespace todo::fuzz;

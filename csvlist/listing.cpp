@@ -1,9 +1,12 @@
-#include "items/listing.hpp"
+#include "csvlist/listing.hpp"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 #include "common/byte_scan.hpp"
+#include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
 #include "items/layout_v15.hpp"
@@ -19,8 +22,32 @@ using v15::fixed_field_count;
 // a few hundred.
 constexpr std::size_t texts_span = 64;
 constexpr std::size_t notes_span = 128;
-// The most a line writes besides its text, with the copies' overrun.
-constexpr std::size_t line_slack = notes_span + 32;
+// A unit's or a mark's name is copied as this many bytes, whatever its size.
+constexpr std::size_t padded_name_size = 8;
+constexpr std::size_t longest_name = [] {
+    std::size_t longest = 0;
+    for (const auto name : unit_names)
+        longest = std::max(longest, name.size());
+    for (const auto name : mark_names)
+        longest = std::max(longest, name.size());
+    return longest;
+}();
+static_assert(longest_name <= padded_name_size);
+// The most that an item line writes besides the texts and notes it copies:
+// its category letter (a CR LF at worst), its rank, unit and mark, each
+// name or number at its longest, their five commas and the line end.
+constexpr std::size_t item_fixed_size =
+    2 + longest_16_bit_decimal + 2 * std::max(longest_name, longest_16_bit_decimal) + 5 + 2;
+// The furthest past its end that a copy, a name or a number may be
+// written: the notes' span, where they are copied in one.
+constexpr std::size_t most_overrun =
+    std::max({copy_bytes_overrun, copy_in_span_overrun(texts_span), copy_in_span_overrun(notes_span),
+              write_decimal_overrun, padded_name_size - 1});
+// What is claimed for a line, or the part of one, beyond what its bytes
+// are worth.
+constexpr std::size_t line_slack = item_fixed_size + most_overrun;
+static_assert(line_slack >= item_fixed_size + copy_in_span_overrun(notes_span),
+              "room for an item line's fixed fields, and for its notes copied as one span");
 // A 1.5 line gives at most this many bytes for each of its own, line feed
 // included: a line of one byte gives a line end of two, an item line of ten
 // (its nine commas and line feed) up to eighteen.
@@ -85,12 +112,12 @@ inline char* write_lowered_by_32(char* out, char c)
 
 inline char* end_of(char* out, line_end end)
 {
-    return end == line_end::line_feed ? v15::write_line_end(out) : out;
+    return end == line_end::line_feed ? write_dos_line_end(out) : out;
 }
 
 // A name padded so that it is copied with one store.
 struct padded_name {
-    char text[8];
+    char text[padded_name_size];
     std::uint8_t size;
 };
 
@@ -229,7 +256,7 @@ struct category_line {
 // Line 10 is listed as an empty line, whatever it holds.
 struct empty_line {
     static bool head_is_in(lister&, std::string_view part) { return !part.empty(); }
-    static char* head(lister&, char* p, std::string_view, const char*) { return v15::write_line_end(p); }
+    static char* head(lister&, char* p, std::string_view, const char*) { return write_dos_line_end(p); }
     static void middle(lister&, std::string_view) {}
     static char* end(lister&, char* p, line_end) { return p; }
     static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)
@@ -298,7 +325,8 @@ char* item_line::head_of_long(lister& c, std::string_view line, const char* read
     return c.out.claim(line_slack);
 }
 
-// Calls `work` with the rule of `kind`.
+// Calls `work` with the rule of `kind`.  The switch names every kind, so
+// that one left out is a warning.
 template <typename Work>
 decltype(auto) with_rule(line_kind kind, Work work)
 {
@@ -308,9 +336,10 @@ decltype(auto) with_rule(line_kind kind, Work work)
     case line_kind::empty:
         return work(empty_line{});
     case line_kind::item:
-        break;
+        return work(item_line{});
     }
-    return work(item_line{});
+    // No value but those named above is ever made.
+    std::abort();
 }
 
 // Room for all that the rest of the block can give is claimed at once, so

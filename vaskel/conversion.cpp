@@ -1,10 +1,14 @@
-#include "items/conversion.hpp"
+#include "vaskel/conversion.hpp"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 #include "common/byte_scan.hpp"
+#include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
 #include "items/layout_v14.hpp"
@@ -15,11 +19,75 @@ namespace {
 
 using v14::line_kind;
 
-// The most a line writes besides its text, with the copies' overrun.
-constexpr std::size_t line_slack = 96;
+// A rank or a unit is a signed byte less '@' or '0', "-192" at the longest.
+constexpr std::size_t longest_rank_or_unit = 4;
+// The most that a line writes besides the text it copies: an item's front
+// from line 0 (its category letter, a CR LF at worst, the rank and the dash
+// flag) or the end of line 4 (the count, the unit and the mark), with their
+// commas.
+constexpr std::size_t item_front_size = 2 + 1 + longest_rank_or_unit + 1 + 1 + 1;
+constexpr std::size_t count_line_end_size = longest_16_bit_decimal + 1 + longest_rank_or_unit + 1 + 1 + 1;
+// The furthest past its end that a copy or a number may be written.
+constexpr std::size_t most_overrun =
+    std::max({copy_bytes_overrun, v14::copy_unescaped_overrun, write_decimal_overrun, write_field_number_overrun});
+// What is claimed for a line, or the part of one, beyond what its bytes
+// are worth.
+constexpr std::size_t line_slack = std::max(item_front_size, count_line_end_size) + most_overrun;
+static_assert(line_slack >= count_line_end_size + write_decimal_overrun &&
+                  line_slack >= v14::copy_unescaped_overrun + 1,
+              "room for the longest end of a line 4, and for a note's copy and its TAB");
 // A 1.4 line gives at most this many bytes for each of its own, line feed
-// included: an empty line 0 gives a front of up to ten.
-constexpr std::size_t most_written_per_byte = 10;
+// included: a line 0 of one byte gives a whole item front.
+constexpr std::size_t most_written_per_byte = item_front_size;
+
+// A record's item front: written at line 0 with a place kept for the dash
+// flag, held back in the writer until line 5 gives the flag, and dropped
+// when the record ends before.  It is reached only through the writer,
+// which may set it aside while it is held.  Letting it go or dropping it
+// may move the writer's buffer, so room is then claimed again, as much as
+// at the last claim: that covers what is left to write.
+class item_front {
+public:
+    explicit item_front(text_writer& out) : out_(out) {}
+
+    // Room in the writer's buffer; every claim of the converter is made
+    // here, so that it can be made again.
+    char* claim(std::size_t room)
+    {
+        room_ = room;
+        return out_.claim(room);
+    }
+
+    // Line 0: the front begins at `p`, in room claimed.
+    void begin(char* p)
+    {
+        out_.commit(p);
+        out_.hold();
+    }
+    // Where the dash flag goes, from the front's start.
+    void place_dash_flag(std::size_t offset) { dash_flag_at_ = offset; }
+    // Line 5: sets the flag and lets the front go; returns where to write on.
+    char* let_go(char* p, char dash_flag)
+    {
+        out_.commit(p);
+        out_.held_byte(dash_flag_at_) = dash_flag;
+        return out_.release() ? out_.claim(room_) : p;
+    }
+    // A record cut short: the front is taken back from the output.
+    char* drop(char* p)
+    {
+        out_.commit(p);
+        out_.drop_held();
+        return out_.claim(room_);
+    }
+    // The same at the end of the data, with nothing left to write.
+    void drop() { out_.drop_held(); }
+
+private:
+    text_writer& out_;
+    std::size_t room_ = line_slack;
+    std::size_t dash_flag_at_ = 0;
+};
 
 // The work of the 1.4 file's lines on the 1.5 file, for the block loop.
 // Each line is worked on where it stands in the reader's block and written
@@ -28,7 +96,7 @@ constexpr std::size_t most_written_per_byte = 10;
 // gives.
 class converter {
 public:
-    explicit converter(text_writer& writer) : out(writer) {}
+    explicit converter(text_writer& writer) : out(writer), front(writer) {}
 
     void start() {}
     bool carries_a_line() const { return carried.has_value(); }
@@ -42,13 +110,7 @@ public:
 
     // What the lines' rules work with.
     text_writer& out;
-    // What is claimed again after a call of the writer's own that may have
-    // moved its buffer: at least what the rest of the block can give.
-    std::size_t room = line_slack;
-    std::size_t dash_flag_at = 0; // in the held item front
-    // The held item front, while it stands where it was written in the room
-    // claimed for the whole lines of the block.
-    char* front = nullptr;
+    item_front front;
     std::int16_t interval_unit = 0;
     number_reader interval_count;
     bool escape_pending = false; // a note's part ended with '~'
@@ -68,15 +130,11 @@ private:
     // Ends the record, or the category lines.
     char* separate(char* p)
     {
-        if (holds_item_front()) {
-            out.commit(p);
-            out.drop_held();
-            p = out.claim(room);
-            front = nullptr;
-        }
+        if (holds_item_front())
+            p = front.drop(p);
         in_items = true;
         line_index = 0;
-        return v15::write_line_end(p);
+        return write_dos_line_end(p);
     }
 
     bool in_items = false; // past the first record separator
@@ -99,7 +157,7 @@ struct category_line {
         return line.size() > name ? copy_bytes(p, line.data() + name, line.size() - name) : p;
     }
     static void middle(converter& c, std::string_view part) { c.out.put_long(part); }
-    static char* end(converter&, char* p) { return v15::write_line_end(p); }
+    static char* end(converter&, char* p) { return write_dos_line_end(p); }
     static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
 };
 
@@ -107,13 +165,12 @@ struct category_line {
 struct category_and_rank_line {
     static char* head(converter& c, char* p, std::string_view line0)
     {
-        c.out.commit(p);
-        c.out.hold();
-        c.front = p;
+        c.front.begin(p);
+        const char* const begun = p;
         p = v15::write_item_category(p, v14::category(line0));
         *p++ = ',';
         p = v15::write_number_field(p, v14::rank(line0));
-        c.dash_flag_at = static_cast<std::size_t>(p - c.front);
+        c.front.place_dash_flag(static_cast<std::size_t>(p - begun));
         *p++ = '0';
         *p++ = ',';
         return p;
@@ -134,8 +191,19 @@ struct text_line {
     static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
 };
 
-// The count, the unit and the mark.  A whole line writes a count that
-// stands as written, and a unit of one digit, as they stand.
+// The unit field, one digit as most are written at once, and the mark.
+inline char* write_unit_and_mark(char* p, int unit)
+{
+    if (static_cast<unsigned>(unit) <= 9)
+        *p++ = static_cast<char>('0' + unit);
+    else
+        p = write_decimal(p, unit);
+    *p++ = ',';
+    return v15::write_unmarked(p);
+}
+
+// The count, the unit and the mark.  A whole line copies a count that
+// already stands as it would be written.
 struct unit_and_count_line {
     static char* head(converter& c, char* p, std::string_view line4)
     {
@@ -151,8 +219,7 @@ struct unit_and_count_line {
     static char* end(converter& c, char* p)
     {
         p = v15::write_number_field(p, c.interval_count.value());
-        p = v15::write_number_field(p, c.interval_unit);
-        return v15::write_unmarked(p);
+        return write_unit_and_mark(p, c.interval_unit);
     }
     static char* whole(converter&, char* p, std::string_view line4)
     {
@@ -163,13 +230,7 @@ struct unit_and_count_line {
         else
             *p++ = '0';
         *p++ = ',';
-        const char unit = v14::unit_digit(line4);
-        if (static_cast<unsigned char>(unit - '0') <= 9)
-            *p++ = unit;
-        else
-            p = write_decimal(p, v14::interval_unit(line4));
-        *p++ = ',';
-        return v15::write_unmarked(p);
+        return write_unit_and_mark(p, v14::interval_unit(line4));
     }
 };
 
@@ -177,16 +238,7 @@ struct unit_and_count_line {
 struct dash_flag_line {
     static char* head(converter& c, char* p, std::string_view line5)
     {
-        const char flag = v14::has_dash_flag(line5) ? '1' : '0';
-        if (c.front != nullptr) {
-            c.front[c.dash_flag_at] = flag;
-            c.front = nullptr;
-            c.out.release();
-            return p;
-        }
-        c.out.commit(p);
-        c.out.held_byte(c.dash_flag_at) = flag;
-        return c.out.release() ? c.out.claim(c.room) : p;
+        return c.front.let_go(p, v14::has_dash_flag(line5) ? '1' : '0');
     }
     static void middle(converter&, std::string_view) {}
     static char* end(converter&, char* p) { return p; }
@@ -201,7 +253,7 @@ struct note_line {
     }
     static void middle(converter& c, std::string_view part)
     {
-        char* const p = c.out.claim(part.size() + line_slack);
+        char* const p = c.front.claim(part.size() + line_slack);
         c.out.commit(v14::copy_unescaped(p, part.data(), part.data() + part.size(), c.escape_pending));
     }
     static char* end(converter&, char* p)
@@ -209,15 +261,10 @@ struct note_line {
         *p = v15::note_end;
         return p + 1;
     }
-    static char* whole(converter& c, char* p, std::string_view note)
-    {
-        bool escape_pending = false;
-        return end(c, v14::copy_unescaped(p, note.data(), note.data() + note.size(), escape_pending));
-    }
+    static char* whole(converter& c, char* p, std::string_view note) { return end(c, head(c, p, note)); }
 };
 
-// The rule of a kind of line known when the code is built, and of one
-// known only when it runs.
+// The rule of each kind of line; a kind without one fails the build.
 template <line_kind Kind>
 constexpr auto rule_of()
 {
@@ -231,11 +278,14 @@ constexpr auto rule_of()
         return unit_and_count_line{};
     else if constexpr (Kind == line_kind::dash_flag)
         return dash_flag_line{};
-    else
+    else {
+        static_assert(Kind == line_kind::note, "every kind of line has a rule");
         return note_line{};
+    }
 }
 
-// Calls `work` with the rule of `kind`.
+// Calls `work` with the rule of `kind`, known only when the code runs.  The
+// switch names every kind, so that one left out is a warning.
 template <typename Work>
 decltype(auto) with_rule(line_kind kind, Work work)
 {
@@ -251,9 +301,10 @@ decltype(auto) with_rule(line_kind kind, Work work)
     case line_kind::dash_flag:
         return work(rule_of<line_kind::dash_flag>());
     case line_kind::note:
-        break;
+        return work(rule_of<line_kind::note>());
     }
-    return work(rule_of<line_kind::note>());
+    // No value but those named above is ever made.
+    std::abort();
 }
 
 char* converter::whole_line(char* p, std::string_view line)
@@ -281,8 +332,7 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         start = lf + 1;
         return v14::is_record_separator(line) ? next_line::separator : next_line::in_record;
     };
-    room = most_written_per_byte * (in.end() - start) + line_slack;
-    char* p = out.claim(room);
+    char* p = front.claim(most_written_per_byte * (in.end() - start) + line_slack);
     const auto whole = [&](auto rule) { p = rule.whole(*this, p, line); };
     // Line `index` of a record, unless the record or the block has ended.
     next_line got = next_line::in_record;
@@ -293,6 +343,24 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         line_index = index + 1;
         return true;
     };
+    // The notes of a record, up to its separator or the block's end.
+    const auto notes = [&] {
+        while ((got = next()) == next_line::in_record)
+            whole(note_line{});
+        if (got == next_line::separator)
+            p = separate(p);
+    };
+    // A record from its line 0: the lines of the fixed fields in their
+    // order, then the notes.
+    const auto record = [&] {
+        const bool fixed_fields_in = [&]<int... index>(std::integer_sequence<int, index...>) {
+            return (record_line(std::integral_constant<int, index>{}) && ...);
+        }(std::make_integer_sequence<int, v14::first_note_line>{});
+        if (fixed_fields_in)
+            notes();
+        else if (got == next_line::separator)
+            p = separate(p);
+    };
 
     while (!in_items && (got = next()) != next_line::not_in_block) {
         if (got == next_line::separator)
@@ -300,44 +368,17 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         else
             whole(category_line{});
     }
-    static_assert(v14::first_note_line == 6, "a case below for each line of the fixed fields");
-    while (got != next_line::not_in_block) {
-        switch (line_index) {
-        case 0:
-            if (!record_line(std::integral_constant<int, 0>{}))
-                break;
-            [[fallthrough]];
-        case 1:
-            if (!record_line(std::integral_constant<int, 1>{}))
-                break;
-            [[fallthrough]];
-        case 2:
-            if (!record_line(std::integral_constant<int, 2>{}))
-                break;
-            [[fallthrough]];
-        case 3:
-            if (!record_line(std::integral_constant<int, 3>{}))
-                break;
-            [[fallthrough]];
-        case 4:
-            if (!record_line(std::integral_constant<int, 4>{}))
-                break;
-            [[fallthrough]];
-        case 5:
-            if (!record_line(std::integral_constant<int, 5>{}))
-                break;
-            [[fallthrough]];
-        default:
-            while ((got = next()) == next_line::in_record)
-                whole(note_line{});
-        }
-        if (got == next_line::separator)
-            p = separate(p);
-    }
+    // The record that an earlier block began goes on from where it
+    // stopped, its fixed fields line by line as whole_line takes them,
+    // since that comes once a block.
+    while (holds_item_front() && (got = next()) != next_line::not_in_block)
+        p = whole_line(p, line);
+    if (line_index == v14::first_note_line && got != next_line::not_in_block)
+        notes();
+    while (got != next_line::not_in_block)
+        record();
     out.commit(p);
     in.set_cursor(at);
-    // A front held on past the block may be moved by the writer.
-    front = nullptr;
     return start;
 }
 
@@ -345,10 +386,8 @@ void converter::begin_line(text_reader&, std::string_view head)
 {
     const line_kind kind = next_kind();
     carried = kind;
-    room = head.size() + line_slack;
-    char* const p = out.claim(room);
+    char* const p = front.claim(head.size() + line_slack);
     out.commit(with_rule(kind, [&](auto rule) { return rule.head(*this, p, head); }));
-    front = nullptr;
 }
 
 void converter::continue_line(std::string_view part)
@@ -358,17 +397,14 @@ void converter::continue_line(std::string_view part)
 
 void converter::end_line(line_end)
 {
-    room = line_slack;
-    char* const p = out.claim(room);
+    char* const p = front.claim(line_slack);
     out.commit(with_rule(*carried, [&](auto rule) { return rule.end(*this, p); }));
     carried.reset();
 }
 
 void converter::last_line(text_reader&, std::string_view line)
 {
-    room = line.size() + line_slack;
-    out.commit(whole_line(out.claim(room), line));
-    front = nullptr;
+    out.commit(whole_line(front.claim(line.size() + line_slack), line));
 }
 
 void converter::finish()
@@ -376,7 +412,7 @@ void converter::finish()
     if (!in_items)
         out.put('\n');
     else if (holds_item_front())
-        out.drop_held();
+        front.drop();
 }
 
 } // namespace

@@ -1,0 +1,157 @@
+// The block loop against a tool that records each call it is given, so
+// that the order of the calls is pinned for lines within a block, over
+// two and three blocks, at the end of the data, after a read error and
+// after a failed write.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/dos_text.hpp"
+#include "common/line_loop.hpp"
+#include "in_memory.hpp"
+
+namespace todo {
+namespace {
+
+// Records the loop's calls with the text each is handed.  A line is begun
+// once its first three bytes are in; whole lines are written out as they
+// stand, so that a failed write can stop the loop.
+class recording_tool {
+public:
+    explicit recording_tool(text_writer& out) : out_(out) {}
+
+    void start() { calls.emplace_back("start"); }
+    bool carries_a_line() const { return carrying_; }
+    void continue_line(std::string_view part) { calls.push_back("continue " + std::string(part)); }
+    void end_line(line_end end)
+    {
+        calls.emplace_back(end == line_end::line_feed ? "end at its line feed" : "end at the end of the data");
+        carrying_ = false;
+    }
+    std::size_t whole_lines(text_reader& in, std::size_t start)
+    {
+        std::size_t lf = 0;
+        while (in.next_line_feed(lf)) {
+            const auto line = in.text_between(start, lf);
+            calls.push_back("whole " + std::string(line));
+            out_.put_plain(line);
+            start = lf + 1;
+        }
+        return start;
+    }
+    bool head_is_in(std::string_view part)
+    {
+        calls.push_back("head in? " + std::string(part));
+        return part.size() >= 3;
+    }
+    void begin_line(text_reader&, std::string_view head)
+    {
+        calls.push_back("begin " + std::string(head));
+        carrying_ = true;
+    }
+    void last_line(text_reader&, std::string_view line) { calls.push_back("last " + std::string(line)); }
+    void finish() { calls.emplace_back("finish"); }
+
+    std::vector<std::string> calls;
+
+private:
+    text_writer& out_;
+    bool carrying_ = false;
+};
+
+struct walk_case {
+    const char* name;
+    std::string data;
+    std::size_t block_size;
+    std::vector<std::string> calls;
+};
+
+const std::vector<walk_case> walk_cases = {
+    {"nothing", "", 4, {"start", "finish"}},
+    {"a line within a block", "ab\n", 4, {"start", "whole ab", "head in? ", "finish"}},
+    {"a line over two blocks", "abcde\n", 4,
+     {"start", "head in? abcd", "begin abcd", "continue e", "end at its line feed", "head in? ", "finish"}},
+    {"a line over three blocks", "abcdefghi\n", 4,
+     {"start", "head in? abcd", "begin abcd", "continue efgh", "continue i", "end at its line feed", "head in? ",
+      "finish"}},
+    {"a line feed that starts a block", "abcd\nef\n", 4,
+     {"start", "head in? abcd", "begin abcd", "continue ", "end at its line feed", "whole ef", "head in? ",
+      "finish"}},
+    {"a head kept for the next block", "ab\ncde\n", 4,
+     {"start", "whole ab", "head in? c", "whole cde", "head in? ", "finish"}},
+    {"a short last line without a line feed", "ab\ncd", 8, {"start", "whole ab", "head in? cd", "last cd", "finish"}},
+    {"a begun last line without a line feed", "abcdef", 4,
+     {"start", "head in? abcd", "begin abcd", "continue ef", "end at the end of the data", "finish"}},
+};
+
+TEST(WalkLines, CallsTheToolInTheOrderOfItsLines)
+{
+    for (const auto& row : walk_cases) {
+        SCOPED_TRACE(row.name);
+        std::string written;
+        text_reader in(row.data, row.block_size);
+        text_writer out(test::appending_to(written), row.block_size);
+        recording_tool tool(out);
+        EXPECT_EQ(walk_lines(in, out, tool), run_end::complete);
+        EXPECT_EQ(tool.calls, row.calls);
+    }
+}
+
+// A pipe that holds `data` and then, its writer still open, fails the next
+// read at once, as a read error would.
+struct failing_pipe {
+    explicit failing_pipe(std::string_view data)
+    {
+        if (::pipe(ends) != 0 || ::write(ends[1], data.data(), data.size()) != static_cast<ssize_t>(data.size()) ||
+            ::fcntl(ends[0], F_SETFL, O_NONBLOCK) != 0)
+            ADD_FAILURE() << "cannot make the pipe";
+    }
+    ~failing_pipe()
+    {
+        ::close(ends[0]);
+        ::close(ends[1]);
+    }
+    failing_pipe(const failing_pipe&) = delete;
+    failing_pipe& operator=(const failing_pipe&) = delete;
+    int ends[2] = {-1, -1};
+};
+
+TEST(WalkLines, NeitherEndsNorFinishesALineAfterAReadError)
+{
+    const std::vector<walk_case> cases = {
+        {"a head kept", "ab\nc", 4, {"start", "whole ab", "head in? c"}},
+        {"a line begun", "ab\ncdefg", 4, {"start", "whole ab", "head in? c", "head in? cdefg", "begin cdefg"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const failing_pipe pipe(row.data);
+        std::string written;
+        text_reader in(pipe.ends[0], row.block_size);
+        text_writer out(test::appending_to(written), row.block_size);
+        recording_tool tool(out);
+        EXPECT_EQ(walk_lines(in, out, tool), run_end::read_failed);
+        EXPECT_EQ(tool.calls, row.calls);
+        EXPECT_EQ(written, "ab") << "what was done before the error is written";
+    }
+}
+
+TEST(WalkLines, ReadsNoFurtherBlockAfterAFailedWrite)
+{
+    // The second whole line makes the writer write out the first, which
+    // fails: the read end of a pipe cannot be written.
+    const failing_pipe pipe("");
+    text_reader in(std::string_view("ab\ncd\nefgh\nij\n"), 4);
+    text_writer out(pipe.ends[0], 1);
+    recording_tool tool(out);
+    EXPECT_EQ(walk_lines(in, out, tool), run_end::write_failed);
+    EXPECT_EQ(tool.calls, (std::vector<std::string>{"start", "whole ab", "head in? c", "whole cd", "head in? ef"}));
+}
+
+} // namespace
+} // namespace todo
