@@ -91,16 +91,18 @@ std::optional<file_identity> identity_of_handle(HANDLE handle)
                                  (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
         }
         // A standard handle that Wine makes of a Linux descriptor answers
-        // only some queries; the file ID is one of them.
+        // only some queries; the file ID is one of them, but the volume it
+        // gives with it is 0, not the serial that the same file opened by
+        // name reports.
         FILE_ID_INFO id{};
         FILE_STANDARD_INFO standard{};
         if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) ||
             !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
             return std::nullopt;
-        std::uint64_t node = 0;
-        std::memcpy(&node, id.FileId.Identifier, sizeof node);
-        return file_identity{standard.Directory ? file_kind::directory : file_kind::regular, id.VolumeSerialNumber,
-                             node};
+        file_identity identity{standard.Directory ? file_kind::directory : file_kind::regular};
+        std::memcpy(&identity.node, id.FileId.Identifier, sizeof identity.node);
+        identity.device_known = false;
+        return identity;
     }
     if (::GetLastError() != NO_ERROR)
         return std::nullopt;

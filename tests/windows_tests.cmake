@@ -1,7 +1,8 @@
 # The Windows build's tests.  The unit tables and the corpus replays are
-# cross-built and run under the emulator (Wine).  The end-to-end tables and
-# the bad-input matrix are run by the Linux test program of the `default`
-# build, from the same rows, against the .exe programs.
+# cross-built and run under the emulator (Wine).  The end-to-end tables, the
+# bad-input matrix and the rows of a file that is also standard output are
+# run by the Linux test program of the `default` build, from the same rows,
+# against the .exe programs.
 
 # Without its preloader, Wine reserves the addresses that Windows programs
 # need only after the kernel has placed the loader's heap, at random: about
@@ -61,6 +62,8 @@ set(host_environment
 # In shards, since each run waits on Wine far more than it computes.
 set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames)
 list(TRANSFORM suites APPEND ".*")
+# What Windows can express of a file that is also standard output.
+list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream)
 string(JOIN ":" end_to_end_filter ${suites})
 set(shards 8)
 foreach(shard RANGE 1 ${shards})
