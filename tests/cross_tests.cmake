@@ -38,7 +38,7 @@ set(cannot_run
     Csvlist.NamesItselfWhenGivenNoProgramName
     Lbllist.ReadsTheLabelThroughAPipe
     Lbllist.ShowsAnEmptyLabelForAFifoWithoutAWriterAndForATerminal)
-set(suites Vaskel Csvlist Lbllist BadInput LargeFiles UnicodeNames)
+set(suites Vaskel Csvlist Lbllist BadInput LargeFiles UnicodeNames LongNames)
 list(TRANSFORM suites APPEND ".*")
 string(JOIN ":" end_to_end_filter ${suites})
 string(JOIN ":" left_out ${cannot_run})

@@ -5,6 +5,7 @@
 // and go as UTF-8.  The rows on names hold on Linux as well.
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -159,6 +160,35 @@ TEST(UnicodeNames, AreListedWithTheirLabels)
     EXPECT_EQ(result.status, 0);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted_lines(result.out), expected);
+}
+
+// Over the 260 characters of Windows' MAX_PATH, which its wide calls lift
+// in the \\?\ form.
+TEST(LongNames, AreOpenedConvertedListedAndKnownAsTheSameFile)
+{
+    const std::string list = read_file(SOURCE_DIR "/examples/todo.txt");
+    const std::string long_part(100, 'n');
+    const scratch_dir dir;
+    const auto folder = dir.path(long_part) / long_part;
+    std::filesystem::create_directories(folder);
+    const auto old_file = (folder / (long_part + ".txt")).string();
+    const auto new_file = (folder / (long_part + ".csv")).string();
+    test::write_file(old_file, list);
+    ASSERT_GT(new_file.size(), 300u);
+
+    const auto converted = run_program(vaskel, {old_file, new_file});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_TRUE(same_bytes("", converted.err));
+    EXPECT_TRUE(same_bytes(model::conversion(list), read_file(new_file)));
+
+    const auto listed = run_program(csvlist, {new_file});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(same_bytes(model::listing(model::conversion(list)), listed.out));
+
+    const auto onto_itself = run_program(vaskel, {old_file, old_file});
+    EXPECT_EQ(onto_itself.status, 1);
+    EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", onto_itself.err));
+    EXPECT_TRUE(same_bytes(list, read_file(old_file)));
 }
 
 } // namespace

@@ -60,7 +60,7 @@ set(host_environment
     TODO_CSVLIST_FULL_DISK=$<TARGET_FILE:csvlist_full_disk>
     TODO_LBLLIST_FULL_DISK=$<TARGET_FILE:lbllist_full_disk>)
 # In shards, since each run waits on Wine far more than it computes.
-set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames)
+set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames LongNames)
 list(TRANSFORM suites APPEND ".*")
 # What Windows can express of a file that is also standard output.
 list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream)
