@@ -1,14 +1,23 @@
-# Installs the build into a fresh prefix, then runs the installed programs
-# on the bundled example and renders the installed manual pages.
-# Needs BUILD_DIR, SOURCE_DIR and WORK_DIR.
+# Installs the build into a fresh prefix under umask 077, checks that the
+# folders and files it made have the modes of a package all the same, then
+# runs the installed programs on the bundled example and renders the
+# installed manual pages.  Needs BUILD_DIR, SOURCE_DIR and WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+execute_process(COMMAND sh -c "umask 077 && exec \"$@\"" sh ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
     RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
+execute_process(COMMAND find ${WORK_DIR} -printf "%M %P\n" OUTPUT_VARIABLE modes COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "\n$" "" modes "${modes}")
+string(REPLACE "\n" ";" modes "${modes}")
+foreach(entry IN LISTS modes)
+    if(NOT entry MATCHES "^(drwxr-xr-x [^ ]*|-rwxr-xr-x prefix/bin/[^/]+|-rw-r--r-- prefix/share/.*)$")
+        message(FATAL_ERROR "installed under umask 077, not with the modes of a package: ${entry}")
+    endif()
+endforeach()
 
 set(expected bin/csvlist bin/lbllist bin/vaskel
     share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz

@@ -1,6 +1,7 @@
 # Builds the release packages twice, from two clones at different paths and
-# at different times with SOURCE_DATE_EPOCH unset and a maintainer set, and
-# checks that both give the same bytes, that the .deb and .tar.gz hold what
+# at different times with SOURCE_DATE_EPOCH unset and a maintainer set, the
+# second under umask 077, and checks that both give the same bytes, that
+# the .deb's folders and files have Debian's modes, that the .deb and .tar.gz hold what
 # Debian expects with the hardening in the programs, that lintian finds no
 # error or warning in the .deb, and that the source package holds exactly
 # the committed files. The clones are of the commit at HEAD: changes not
@@ -11,8 +12,11 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 
+# Each command runs through `launcher`, which the second build sets to run
+# it under umask 077.
+set(launcher)
 function(run)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
+    execute_process(COMMAND ${launcher} ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${ARGN} failed (${status}):\n${output}")
@@ -43,7 +47,7 @@ set(maintainer "Vaskel Package Test <package-test@example.org>")
 # The package workflow as a distribution runs it, with its maintainer.
 function(package_workflow folder)
     run(${CMAKE_COMMAND} -S ${folder} --preset release -DTODO_MAINTAINER=${maintainer})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${folder}
+    execute_process(COMMAND ${launcher} ${CMAKE_COMMAND} -E chdir ${folder}
         ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
@@ -55,6 +59,11 @@ set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/second/at/another/path)
 set(edited examples/todo.txt)
 foreach(clone IN ITEMS ${first} ${second})
+    if(clone STREQUAL "${second}")
+        # Folders made under this umask are drwx------ unless the build
+        # sets their modes.
+        set(launcher sh -c "umask 077 && exec \"$@\"" sh)
+    endif()
     run(git clone --quiet --no-checkout ${SOURCE_DIR} ${clone})
     run(git -C ${clone} checkout --quiet --detach ${head})
     if(clone STREQUAL "${first}")
@@ -66,6 +75,7 @@ foreach(clone IN ITEMS ${first} ${second})
     package_workflow(${clone})
     run(${CMAKE_COMMAND} --build ${clone}/build/release --target package_source)
 endforeach()
+set(launcher)
 
 # The three packages, by their names in the first build, and the sums of
 # the two the package workflow makes.
@@ -159,6 +169,23 @@ tar_files(${built}/${tarball} ${tarball_top} tarball_files)
 if(NOT tarball_files STREQUAL expected_files)
     message(FATAL_ERROR "the .tar.gz holds: ${tarball_files}\nexpected: ${expected_files}")
 endif()
+
+# Folders 0755, programs 0755 and every other file 0644, all owned by root,
+# whatever the umask of the build.
+output_of(entries dpkg-deb -c ${built}/${deb})
+string(REGEX REPLACE "\n$" "" entries "${entries}")
+string(REPLACE "\n" ";" entries "${entries}")
+foreach(entry IN LISTS entries)
+    if(entry MATCHES "^d" AND NOT entry MATCHES "^drwxr-xr-x root/root ")
+        message(FATAL_ERROR "a folder of ${deb} is not rwxr-xr-x root/root: ${entry}")
+    elseif(entry MATCHES " \\./usr/bin/[^/]+$" AND NOT entry MATCHES "^-rwxr-xr-x root/root ")
+        message(FATAL_ERROR "a program of ${deb} is not rwxr-xr-x root/root: ${entry}")
+    elseif(entry MATCHES "^-" AND NOT entry MATCHES " \\./usr/bin/" AND NOT entry MATCHES "^-rw-r--r-- root/root ")
+        message(FATAL_ERROR "a file of ${deb} is not rw-r--r-- root/root: ${entry}")
+    elseif(NOT entry MATCHES "^[d-]")
+        message(FATAL_ERROR "${deb} holds what is neither a file nor a folder: ${entry}")
+    endif()
+endforeach()
 
 set(unpacked ${WORK_DIR}/deb)
 run(dpkg-deb -x ${built}/${deb} ${unpacked})
