@@ -1,8 +1,8 @@
 # CPack: a .tar.gz and a .deb of the installed programs, pages and documents
 # with SHA256SUMS over both, and a .tar.gz of the commit's source files. Two builds of the same commit
 # give the same bytes: cpack_project_config.cmake takes the time stamp from
-# the commit and repack_tarball.cmake fixes the order and owners of the
-# .tar.gz files.
+# the commit, repack_tarball.cmake fixes the order and owners of the
+# .tar.gz files, and deb_member_modes.cmake the modes of the .deb's members.
 set(CPACK_PACKAGE_NAME vaskel)
 set(CPACK_PACKAGE_VENDOR "The vaskel project")
 set(CPACK_PACKAGE_CONTACT "The vaskel project")
@@ -36,6 +36,7 @@ else()
     set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${CPACK_TODO_SOURCE_STAGE};/")
     set(CPACK_SOURCE_IGNORE_FILES "")
     set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack_tarball.cmake
+                                 ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake
                                  ${PROJECT_SOURCE_DIR}/cmake/package_sums.cmake)
 endif()
 
