@@ -30,6 +30,10 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.c
 if(WIN32)
     include(cmake/windows_package.cmake)
 else()
+    # Everything installed, and the Debian change log and copyright file,
+    # which a plain install leaves out (debian_layout.cmake).
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/;${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
     set(CPACK_SOURCE_GENERATOR TGZ)
     set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION})
     set(CPACK_TODO_SOURCE_STAGE ${PROJECT_BINARY_DIR}/source-package)

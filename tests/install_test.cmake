@@ -19,9 +19,9 @@ foreach(entry IN LISTS modes)
     endif()
 endforeach()
 
+# The Debian change log and copyright file are the packages' alone.
 set(expected bin/csvlist bin/lbllist bin/vaskel
-    share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz
-    share/doc/vaskel/copyright
+    share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz
     share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)

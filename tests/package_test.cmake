@@ -1,13 +1,15 @@
 # Builds the release packages twice, from two clones at different paths and
 # at different times with SOURCE_DATE_EPOCH unset and a maintainer set, the
 # second under umask 077, and checks that both give the same bytes, that
-# the .deb's folders and files have Debian's modes, that the .deb and .tar.gz hold what
-# Debian expects with the hardening in the programs, that lintian finds no
-# error or warning in the .deb, and that the source package holds exactly
-# the committed files. The clones are of the commit at HEAD: changes not
-# committed are not in them. Then builds the packages and the Windows .zip
-# from the source package, unpacked inside another git repository, and
-# checks that they carry the same time as those built from the commit.
+# the .deb's folders and files have Debian's modes, that the .deb and
+# .tar.gz hold what Debian expects with the hardening in the programs, that
+# lintian finds no error or warning in the .deb, and that the source package
+# holds exactly the committed files. The clones are of the commit at HEAD:
+# changes not committed are not in them. Then builds the packages and the
+# Windows .zip from the source package, unpacked inside another git
+# repository, checks that they carry the same time as those built from the
+# commit, and that the source package configures and passes its tests
+# without git, lintian and strace.
 # Needs SOURCE_DIR, WORK_DIR, VERSION and DATE.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
@@ -392,13 +394,57 @@ foreach(entry IN LISTS zip_entries)
     endif()
 endforeach()
 
+# As on a distribution's build machine, which has neither git nor lintian
+# nor strace: a PATH on which each folder that holds one of them is replaced
+# by a folder of links to all else it holds.
+set(hidden_tools git lintian strace)
+set(hidden_path)
+string(REPLACE ":" ";" folders "$ENV{PATH}")
+foreach(folder IN LISTS folders)
+    set(holds_one FALSE)
+    foreach(tool IN LISTS hidden_tools)
+        if(EXISTS ${folder}/${tool})
+            set(holds_one TRUE)
+        endif()
+    endforeach()
+    if(NOT holds_one)
+        list(APPEND hidden_path ${folder})
+        continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${folder}" name)
+    set(links ${WORK_DIR}/path/${name})
+    file(MAKE_DIRECTORY ${links})
+    # In the shell, since a name such as [ does not go into a CMake list.
+    string(JOIN " " hidden_names ${hidden_tools})
+    run(sh -c "ln -s \"$1\"/* \"$2\" && cd \"$2\" && rm -f ${hidden_names}" sh ${folder} ${links})
+    list(APPEND hidden_path ${links})
+endforeach()
+foreach(tool IN LISTS hidden_tools)
+    unset(hidden_tool)
+    find_program(hidden_tool ${tool} PATHS ${hidden_path} NO_DEFAULT_PATH NO_CACHE)
+    if(hidden_tool)
+        message(FATAL_ERROR "${tool} is still found: ${hidden_tool}")
+    endif()
+endforeach()
+string(JOIN ":" hidden_path ${hidden_path})
+
+# Configured there, the tests that need no build pass, but the package test
+# and the fault-injection test, which are reported as skipped.
 set(tests ${unpacked_source}/build/tests)
-run(${CMAKE_COMMAND} -S ${unpacked_source} -B ${tests} -G Ninja)
-execute_process(COMMAND ctest --test-dir ${tests} -R "^(news|package)$"
+run(${CMAKE_COMMAND} -E env PATH=${hidden_path} ${CMAKE_COMMAND} -S ${unpacked_source} -B ${tests} -G Ninja)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PATH=${hidden_path}
+                        ctest --test-dir ${tests} -R "^(news|package|fault_injection|man_page_.*)$"
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0 OR NOT output MATCHES "Test +#[0-9]+: package [^\n]*Skipped"
-        OR NOT output MATCHES "Test +#[0-9]+: news [^\n]*Passed")
-    message(FATAL_ERROR "built from the source package, the package test is not reported as skipped, "
-                        "or NEWS not checked (${status}):\n${output}")
+set(reported)
+foreach(test IN ITEMS news man_page_vaskel man_page_csvlist man_page_lbllist package fault_injection)
+    if(output MATCHES "Test +#[0-9]+: ${test} [^\n]*(Passed|Skipped)")
+        list(APPEND reported "${test} ${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+set(expected_reports "news Passed" "man_page_vaskel Passed" "man_page_csvlist Passed" "man_page_lbllist Passed"
+    "package Skipped" "fault_injection Skipped")
+if(NOT status EQUAL 0 OR NOT reported STREQUAL expected_reports)
+    message(FATAL_ERROR "built from the source package without git, lintian and strace, the tests report "
+                        "${reported}, not ${expected_reports} (${status}):\n${output}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})
