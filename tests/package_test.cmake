@@ -48,7 +48,7 @@ set(maintainer "Vaskel Package Test <package-test@example.org>")
 
 # The package workflow as a distribution runs it, with its maintainer.
 function(package_workflow folder)
-    run(${CMAKE_COMMAND} -S ${folder} --preset release -DTODO_MAINTAINER=${maintainer})
+    run(${CMAKE_COMMAND} -S ${folder} --preset package -DTODO_MAINTAINER=${maintainer})
     execute_process(COMMAND ${launcher} ${CMAKE_COMMAND} -E chdir ${folder}
         ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
@@ -75,13 +75,18 @@ foreach(clone IN ITEMS ${first} ${second})
         file(WRITE ${clone}/untracked.txt "not tracked\n")
     endif()
     package_workflow(${clone})
-    run(${CMAKE_COMMAND} --build ${clone}/build/release --target package_source)
+    run(${CMAKE_COMMAND} --build ${clone}/build/package --target package_source)
+    # The install's list of files in build/release is not rewritten with
+    # the package's.
+    if(EXISTS ${clone}/build/release)
+        message(FATAL_ERROR "the package workflow wrote into build/release")
+    endif()
 endforeach()
 set(launcher)
 
 # The three packages, by their names in the first build, and the sums of
 # the two the package workflow makes.
-set(built ${first}/build/release)
+set(built ${first}/build/package)
 file(GLOB deb RELATIVE ${built} ${built}/vaskel_${VERSION}_*.deb)
 file(GLOB tarball RELATIVE ${built} ${built}/vaskel-${VERSION}-linux-*.tar.gz)
 set(source_tarball vaskel-${VERSION}.tar.gz)
@@ -99,7 +104,7 @@ function(expect_same_packages folder other_folder what)
         endif()
     endforeach()
 endfunction()
-expect_same_packages(${built} ${second}/build/release "two builds of ${head} give different packages"
+expect_same_packages(${built} ${second}/build/package "two builds of ${head} give different packages"
     "${deb}" "${tarball}" ${source_tarball} SHA256SUMS)
 
 file(SHA256 ${built}/${tarball} tarball_sum)
@@ -357,10 +362,10 @@ run(${CMAKE_COMMAND} -E env GIT_COMMITTER_DATE=@1600000000 GIT_AUTHOR_DATE=@1600
     git -C ${unrelated} -c user.name=Other -c user.email=other@example.org
     commit --quiet --allow-empty -m "another project")
 package_workflow(${unpacked_source})
-expect_same_packages(${built} ${unpacked_source}/build/release
+expect_same_packages(${built} ${unpacked_source}/build/package
     "built from the source package, a package differs from that built from ${head}" "${deb}" "${tarball}" SHA256SUMS)
 
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/release --target package_source
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/package --target package_source
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(status EQUAL 0 OR NOT output MATCHES "The source package is the commit at HEAD of a git checkout of this project")
     message(FATAL_ERROR "package_source out of a checkout did not say why it fails (${status}):\n${output}")
