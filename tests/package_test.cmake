@@ -399,39 +399,53 @@ foreach(entry IN LISTS zip_entries)
     endif()
 endforeach()
 
-# As on a distribution's build machine, which has neither git nor lintian
-# nor strace: a PATH on which each folder that holds one of them is replaced
-# by a folder of links to all else it holds.
-set(hidden_tools git lintian strace)
-set(hidden_path)
-string(REPLACE ":" ";" folders "$ENV{PATH}")
-foreach(folder IN LISTS folders)
-    set(holds_one FALSE)
-    foreach(tool IN LISTS hidden_tools)
-        if(EXISTS ${folder}/${tool})
-            set(holds_one TRUE)
+# Sets `out` to a PATH on which none of the tools named after it is found:
+# each folder of PATH that holds one of them is replaced by a folder of
+# links to all else it holds.
+function(path_without out)
+    string(JOIN "_" set_name ${ARGN})
+    set(path)
+    string(REPLACE ":" ";" folders "$ENV{PATH}")
+    foreach(folder IN LISTS folders)
+        set(holds_one FALSE)
+        foreach(tool IN LISTS ARGN)
+            if(EXISTS ${folder}/${tool})
+                set(holds_one TRUE)
+            endif()
+        endforeach()
+        if(NOT holds_one)
+            list(APPEND path ${folder})
+            continue()
+        endif()
+        string(MAKE_C_IDENTIFIER "${folder}" name)
+        set(links ${WORK_DIR}/path/${set_name}/${name})
+        file(MAKE_DIRECTORY ${links})
+        # In the shell, since a name such as [ does not go into a CMake list.
+        string(JOIN " " names ${ARGN})
+        run(sh -c "ln -s \"$1\"/* \"$2\" && cd \"$2\" && rm -f ${names}" sh ${folder} ${links})
+        list(APPEND path ${links})
+    endforeach()
+    foreach(tool IN LISTS ARGN)
+        unset(hidden_tool)
+        find_program(hidden_tool ${tool} PATHS ${path} NO_DEFAULT_PATH NO_CACHE)
+        if(hidden_tool)
+            message(FATAL_ERROR "${tool} is still found: ${hidden_tool}")
         endif()
     endforeach()
-    if(NOT holds_one)
-        list(APPEND hidden_path ${folder})
-        continue()
-    endif()
-    string(MAKE_C_IDENTIFIER "${folder}" name)
-    set(links ${WORK_DIR}/path/${name})
-    file(MAKE_DIRECTORY ${links})
-    # In the shell, since a name such as [ does not go into a CMake list.
-    string(JOIN " " hidden_names ${hidden_tools})
-    run(sh -c "ln -s \"$1\"/* \"$2\" && cd \"$2\" && rm -f ${hidden_names}" sh ${folder} ${links})
-    list(APPEND hidden_path ${links})
-endforeach()
-foreach(tool IN LISTS hidden_tools)
-    unset(hidden_tool)
-    find_program(hidden_tool ${tool} PATHS ${hidden_path} NO_DEFAULT_PATH NO_CACHE)
-    if(hidden_tool)
-        message(FATAL_ERROR "${tool} is still found: ${hidden_tool}")
-    endif()
-endforeach()
-string(JOIN ":" hidden_path ${hidden_path})
+    string(JOIN ":" path ${path})
+    set(${out} ${path} PARENT_SCOPE)
+endfunction()
+
+# As on a bare Debian machine for the quick start: the example preset
+# configures without the tools of the tests.
+path_without(bare_path git lintian strace groff dpkg-deb dpkg-shlibdeps)
+run(${CMAKE_COMMAND} -E chdir ${unpacked_source} ${CMAKE_COMMAND} -E env PATH=${bare_path}
+    ${CMAKE_COMMAND} --preset example)
+file(REMOVE_RECURSE ${unpacked_source}/build/default)
+
+# As on a distribution's build machine, which has neither git nor lintian
+# nor strace.
+path_without(hidden_path git lintian strace)
 
 # Configured there, the tests that need no build pass, but the package test
 # and the fault-injection test, which are reported as skipped.
