@@ -75,6 +75,9 @@ foreach(clone IN ITEMS ${first} ${second})
         file(WRITE ${clone}/untracked.txt "not tracked\n")
     endif()
     package_workflow(${clone})
+    if(clone STREQUAL "${first}")
+        file(COPY_FILE ${clone}/build/package/SHA256SUMS ${WORK_DIR}/SHA256SUMS.workflow)
+    endif()
     run(${CMAKE_COMMAND} --build ${clone}/build/package --target package_source)
     # The install's list of files in build/release is not rewritten with
     # the package's.
@@ -107,11 +110,18 @@ endfunction()
 expect_same_packages(${built} ${second}/build/package "two builds of ${head} give different packages"
     "${deb}" "${tarball}" ${source_tarball} SHA256SUMS)
 
+# SHA256SUMS over the .tar.gz and the .deb after the package workflow, and
+# over the source package too once it is built.
 file(SHA256 ${built}/${tarball} tarball_sum)
 file(SHA256 ${built}/${deb} deb_sum)
-file(READ ${built}/SHA256SUMS sums)
+file(SHA256 ${built}/${source_tarball} source_sum)
+file(READ ${WORK_DIR}/SHA256SUMS.workflow sums)
 if(NOT sums STREQUAL "${tarball_sum}  ${tarball}\n${deb_sum}  ${deb}\n")
-    message(FATAL_ERROR "SHA256SUMS is not that of ${tarball} and ${deb}:\n${sums}")
+    message(FATAL_ERROR "after the package workflow, SHA256SUMS is not that of ${tarball} and ${deb}:\n${sums}")
+endif()
+file(READ ${built}/SHA256SUMS sums)
+if(NOT sums STREQUAL "${tarball_sum}  ${tarball}\n${source_sum}  ${source_tarball}\n${deb_sum}  ${deb}\n")
+    message(FATAL_ERROR "SHA256SUMS is not that of ${tarball}, ${source_tarball} and ${deb}:\n${sums}")
 endif()
 
 # Lists the files (not the folders) of a tar archive, all of which must lie
@@ -363,7 +373,12 @@ run(${CMAKE_COMMAND} -E env GIT_COMMITTER_DATE=@1600000000 GIT_AUTHOR_DATE=@1600
     commit --quiet --allow-empty -m "another project")
 package_workflow(${unpacked_source})
 expect_same_packages(${built} ${unpacked_source}/build/package
-    "built from the source package, a package differs from that built from ${head}" "${deb}" "${tarball}" SHA256SUMS)
+    "built from the source package, a package differs from that built from ${head}" "${deb}" "${tarball}")
+file(READ ${WORK_DIR}/SHA256SUMS.workflow sums)
+file(READ ${unpacked_source}/build/package/SHA256SUMS unpacked_sums)
+if(NOT unpacked_sums STREQUAL sums)
+    message(FATAL_ERROR "built from the source package, SHA256SUMS is not that of the commit:\n${unpacked_sums}")
+endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/package --target package_source
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
