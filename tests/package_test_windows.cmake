@@ -1,7 +1,8 @@
 # Builds the Windows .zip twice and checks what it holds: the three
 # programs, README.txt for Windows users and LICENSE.txt in CR LF, every
 # file and each program's own time stamp at SOURCE_DATE_EPOCH, each
-# program's version resource, and the same bytes both times.
+# program's version resource, and the same bytes both times, with
+# SHA256SUMS beside it.
 # Needs BUILD_DIR, SOURCE_DIR, WORK_DIR, VERSION and RC_COMPILER (windres).
 file(REMOVE_RECURSE ${WORK_DIR})
 set(top vaskel-${VERSION}-win64)
@@ -23,6 +24,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${WORK_DIR}/sec
     RESULT_VARIABLE differ)
 if(NOT differ EQUAL 0)
     message(FATAL_ERROR "two builds of ${top}.zip differ")
+endif()
+file(SHA256 ${zip} sum)
+file(READ ${WORK_DIR}/first/SHA256SUMS sums)
+if(NOT sums STREQUAL "${sum}  ${top}.zip\n")
+    message(FATAL_ERROR "SHA256SUMS is not that of ${top}.zip:\n${sums}")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar tvf ${zip}
