@@ -59,7 +59,8 @@ endfunction()
 
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/second/at/another/path)
-set(edited examples/todo.txt)
+# A file that no binary package holds.
+set(edited tests/data/todo.csv)
 foreach(clone IN ITEMS ${first} ${second})
     if(clone STREQUAL "${second}")
         # Folders made under this umask are drwx------ unless the build
@@ -179,7 +180,7 @@ endif()
 set(expected_files
     bin/csvlist bin/lbllist bin/vaskel
     share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz
-    share/doc/vaskel/copyright
+    share/doc/vaskel/copyright share/doc/vaskel/examples/disk.lbl share/doc/vaskel/examples/todo.txt
     share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
 string(REGEX REPLACE "\\.tar\\.gz$" "" tarball_top ${tarball})
 tar_files(${built}/${tarball} ${tarball_top} tarball_files)
