@@ -102,6 +102,19 @@ TEST(WindowsPrograms, VaskelAndCsvlistTakeWildcardsAsTheyStand)
     EXPECT_TRUE(same_bytes(taxes, read_file(taxes_file)));
 }
 
+// Converts `old_file`, which holds `list`, into `new_file`, and lists that.
+void expect_converted_and_listed(const std::string& list, const std::string& old_file, const std::string& new_file)
+{
+    const auto converted = run_program(vaskel, {old_file, new_file});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_TRUE(same_bytes("", converted.err));
+    EXPECT_TRUE(same_bytes(model::conversion(list), read_file(new_file)));
+
+    const auto listed = run_program(csvlist, {new_file});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(same_bytes(model::listing(model::conversion(list)), listed.out));
+}
+
 // Names in Cyrillic and in Chinese, which no single ANSI code page holds.
 const std::vector<std::string> unicode_stems = {"\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", // Привет
                                                 "\xe5\xbe\x85\xe5\x8a\x9e"};                     // 待办
@@ -113,15 +126,7 @@ TEST(UnicodeNames, AreOpenedConvertedAndListed)
         SCOPED_TRACE(stem);
         const scratch_dir dir;
         const auto old_file = dir.write(stem + ".txt", list);
-        const auto new_file = dir.path(stem + ".csv").string();
-        const auto converted = run_program(vaskel, {old_file, new_file});
-        EXPECT_EQ(converted.status, 0);
-        EXPECT_TRUE(same_bytes("", converted.err));
-        EXPECT_TRUE(same_bytes(model::conversion(list), read_file(new_file)));
-
-        const auto listed = run_program(csvlist, {new_file});
-        EXPECT_EQ(listed.status, 0);
-        EXPECT_TRUE(same_bytes(model::listing(model::conversion(list)), listed.out));
+        expect_converted_and_listed(list, old_file, dir.path(stem + ".csv").string());
 
         const auto missing = dir.path(stem + "-missing.csv").string();
         const auto not_listed = run_program(csvlist, {missing});
@@ -175,15 +180,7 @@ TEST(LongNames, AreOpenedConvertedListedAndKnownAsTheSameFile)
     const auto new_file = (folder / (long_part + ".csv")).string();
     test::write_file(old_file, list);
     ASSERT_GT(new_file.size(), 300u);
-
-    const auto converted = run_program(vaskel, {old_file, new_file});
-    EXPECT_EQ(converted.status, 0);
-    EXPECT_TRUE(same_bytes("", converted.err));
-    EXPECT_TRUE(same_bytes(model::conversion(list), read_file(new_file)));
-
-    const auto listed = run_program(csvlist, {new_file});
-    EXPECT_EQ(listed.status, 0);
-    EXPECT_TRUE(same_bytes(model::listing(model::conversion(list)), listed.out));
+    expect_converted_and_listed(list, old_file, new_file);
 
     const auto onto_itself = run_program(vaskel, {old_file, old_file});
     EXPECT_EQ(onto_itself.status, 1);
