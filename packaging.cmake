@@ -1,8 +1,9 @@
-# CPack: a .tar.gz and a .deb of the installed programs, pages and documents
-# with SHA256SUMS over both, and a .tar.gz of the commit's source files. Two builds of the same commit
-# give the same bytes: cpack_project_config.cmake takes the time stamp from
-# the commit and repack_tarball.cmake fixes the order and owners of the
-# .tar.gz files.
+# CPack: a .tar.gz and a .deb of the installed programs, pages and documents,
+# a .tar.gz of the commit's source files, and SHA256SUMS over the three. Two
+# builds of the same commit give the same bytes: cpack_project_config.cmake
+# takes the time stamp from the commit, repack_tarball.cmake fixes the order
+# and owners of the .tar.gz files, and deb_member_modes.cmake the modes of
+# the .deb's members.
 set(CPACK_PACKAGE_NAME vaskel)
 set(CPACK_PACKAGE_VENDOR "The vaskel project")
 set(CPACK_PACKAGE_CONTACT "The vaskel project")
@@ -30,12 +31,18 @@ set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.c
 if(WIN32)
     include(cmake/windows_package.cmake)
 else()
+    # Everything installed, and the Debian change log and copyright file,
+    # which a plain install leaves out (debian_layout.cmake).
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+        "${PROJECT_BINARY_DIR};${PROJECT_NAME};ALL;/;${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
     set(CPACK_SOURCE_GENERATOR TGZ)
     set(CPACK_SOURCE_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION})
+    set(CPACK_TODO_SOURCE_TARBALL ${CPACK_SOURCE_PACKAGE_FILE_NAME}.tar.gz)
     set(CPACK_TODO_SOURCE_STAGE ${PROJECT_BINARY_DIR}/source-package)
     set(CPACK_SOURCE_INSTALLED_DIRECTORIES "${CPACK_TODO_SOURCE_STAGE};/")
     set(CPACK_SOURCE_IGNORE_FILES "")
     set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/repack_tarball.cmake
+                                 ${PROJECT_SOURCE_DIR}/cmake/deb_member_modes.cmake
                                  ${PROJECT_SOURCE_DIR}/cmake/package_sums.cmake)
 endif()
 

@@ -1,11 +1,13 @@
 # The installed documents in Debian's layout, and the programs stripped as
 # Debian strips them, for `cmake --install`, the .tar.gz and the .deb alike:
-# in share/doc/vaskel/ the README and NEWS compressed, a one-entry change
-# log in Debian's format (the version has no Debian revision, so the
-# package is a native one, whose changelog.gz Debian tools read as such)
-# and the license as a machine-readable copyright file. Everything is
-# compressed with gzip -9n: no name or time in the header, so the packages
-# stay reproducible. Needs GZIP, TODO_DATE and TODO_MAINTAINER.
+# in share/doc/vaskel/ the README and NEWS compressed.  The packages alone
+# also get a one-entry change log in Debian's format (the version has no
+# Debian revision, so the package is a native one, whose changelog.gz Debian
+# tools read as such) and the license as a machine-readable copyright file,
+# the install component `debian`, which a plain install leaves out: a
+# distribution's own package brings its own. Everything is compressed with
+# gzip -9n: no name or time in the header, so the packages stay
+# reproducible. Needs GZIP, TODO_DATE and TODO_MAINTAINER.
 
 set(doc_stage ${PROJECT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${doc_stage})
@@ -71,8 +73,9 @@ License: Expat
 ${text}
 ")
 
-install(FILES ${doc_stage}/README.md.gz ${doc_stage}/NEWS.gz ${doc_stage}/changelog.gz ${doc_stage}/copyright
-    DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${doc_stage}/README.md.gz ${doc_stage}/NEWS.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${doc_stage}/changelog.gz ${doc_stage}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+    COMPONENT debian EXCLUDE_FROM_ALL)
 
 # A stripped install (`--strip`, and the packages) also drops the compiler's
 # .comment and the .note section, as dh_strip does; the named notes stay:

@@ -2,6 +2,6 @@
 # README.txt for Windows users and LICENSE.txt, its text files with CR LF
 # line ends, made the same from the same commit.
 set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_FILE_NAME ${CPACK_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+set(CPACK_PACKAGE_FILE_NAME ${TODO_WINDOWS_FOLDER})
 set(CPACK_TODO_TEXT_FILES README.txt LICENSE.txt)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows_package_repack.cmake)

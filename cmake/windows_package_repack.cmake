@@ -3,7 +3,8 @@
 # their times of change and access too; so the text files get CR LF line
 # ends and the .zip is packed again with Info-ZIP's zip: in the order of
 # the names, every file dated at SOURCE_DATE_EPOCH, no other times and no
-# owners.  A zip holds local times: they are written for UTC.
+# owners.  A zip holds local times: they are written for UTC.  Then
+# SHA256SUMS is written beside it, as sha256sum writes it.
 find_program(ZIP zip)
 if(NOT ZIP)
     message(FATAL_ERROR "zip is missing: apt-get install zip")
@@ -25,6 +26,7 @@ execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} -- ${entries}
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cannot date the staged files at SOURCE_DATE_EPOCH")
 endif()
+set(sums "")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE ${package})
     execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -q -X -D ${package} -- ${entries}
@@ -32,4 +34,9 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "cannot pack ${package} again")
     endif()
+    file(SHA256 ${package} sum)
+    get_filename_component(name ${package} NAME)
+    string(APPEND sums "${sum}  ${name}\n")
 endforeach()
+# The .zip is still in cpack's staging folder; it goes into this one.
+file(WRITE ${CPACK_PACKAGE_DIRECTORY}/SHA256SUMS "${sums}")

@@ -60,12 +60,15 @@ inline bool is_stream(file_kind kind)
 }
 
 // What a file is and where it is stored.  `device` and `node` name the
-// storage; `raw_device` is the device a device node stands for.
+// storage; `raw_device` is the device a device node stands for.  Some
+// handles tell their file but not its volume (Wine's standard handles made
+// from Linux descriptors): `device` then means nothing.
 struct file_identity {
     file_kind kind = file_kind::other;
     std::uint64_t device = 0;
     std::uint64_t node = 0;
     std::uint64_t raw_device = 0;
+    bool device_known = true;
 };
 
 // Nothing when the system cannot tell, or, by name, when no file has the
@@ -77,13 +80,17 @@ std::optional<file_identity> identity_of(const char* name);
 // file, two nodes of the same block device, or the ends of one pipe, which
 // hand back what is written into them.  A character device (a terminal,
 // the null device) is never the same storage, and neither is a stream.
+// Where a volume cannot be told, the same node is taken for the same file,
+// since nothing may be risked; another node is another file on any volume.
 inline bool same_storage(const file_identity& a, const file_identity& b)
 {
     if (a.kind == file_kind::block_device && b.kind == file_kind::block_device)
         return a.raw_device == b.raw_device;
     if (a.kind == file_kind::character_device || a.kind == file_kind::stream)
         return false;
-    return a.kind == b.kind && a.device == b.device && a.node == b.node;
+    if (a.kind != b.kind || a.node != b.node)
+        return false;
+    return !a.device_known || !b.device_known || a.device == b.device;
 }
 
 bool is_terminal(int fd);

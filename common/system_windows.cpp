@@ -15,11 +15,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <string_view>
 
 namespace todo::sys {
 namespace {
@@ -91,20 +94,57 @@ std::optional<file_identity> identity_of_handle(HANDLE handle)
                                  (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
         }
         // A standard handle that Wine makes of a Linux descriptor answers
-        // only some queries; the file ID is one of them.
+        // only some queries; the file ID is one of them, but the volume it
+        // gives with it is 0, not the serial that the same file opened by
+        // name reports.
         FILE_ID_INFO id{};
         FILE_STANDARD_INFO standard{};
         if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) ||
             !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
             return std::nullopt;
-        std::uint64_t node = 0;
-        std::memcpy(&node, id.FileId.Identifier, sizeof node);
-        return file_identity{standard.Directory ? file_kind::directory : file_kind::regular, id.VolumeSerialNumber,
-                             node};
+        file_identity identity{standard.Directory ? file_kind::directory : file_kind::regular};
+        std::memcpy(&identity.node, id.FileId.Identifier, sizeof identity.node);
+        identity.device_known = false;
+        return identity;
     }
     if (::GetLastError() != NO_ERROR)
         return std::nullopt;
     return file_identity{};
+}
+
+// The longest path that Windows' wide calls take, with its terminating NUL.
+constexpr std::size_t longest_path = 32768;
+using path_buffer = std::array<wchar_t, longest_path>;
+
+bool starts_with(const wchar_t* text, std::wstring_view head)
+{
+    return std::wstring_view(text).substr(0, head.size()) == head;
+}
+
+// `name`, read in the code page that the runtime reads names in, as a full
+// path in the \\?\ form, to which no limit of MAX_PATH characters applies:
+// the runtime opens longer names, so the same-file check must see them
+// too.  Points into `full`, or is null when there is no such path.
+const wchar_t* long_form(const char* name, path_buffer& wide, path_buffer& full)
+{
+    if (::MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), static_cast<int>(longest_path)) == 0)
+        return nullptr;
+    constexpr std::wstring_view long_head = L"\\\\?\\";
+    constexpr std::wstring_view share_head = L"\\\\?\\UNC";
+    wchar_t* const path = full.data() + share_head.size();
+    const auto room = static_cast<DWORD>(longest_path - share_head.size());
+    const DWORD length = ::GetFullPathNameW(wide.data(), room, path, nullptr);
+    if (length == 0 || length >= room)
+        return nullptr;
+    // A device (\\.\NUL) and a path already in the long form stand as they are.
+    if (starts_with(path, long_head) || starts_with(path, L"\\\\.\\"))
+        return path;
+    // \\server\share becomes \\?\UNC\server\share.
+    const bool share = starts_with(path, L"\\\\");
+    const auto head = share ? share_head : long_head;
+    wchar_t* const start = (share ? path + 1 : path) - head.size();
+    std::wmemcpy(start, head.data(), head.size());
+    return start;
 }
 
 } // namespace
@@ -198,9 +238,17 @@ std::optional<file_identity> identity_of(int fd)
 
 std::optional<file_identity> identity_of(const char* name)
 {
+    // Each 64 KiB, too much for the stack of a small program.
+    static path_buffer wide_name;
+    static path_buffer full_name;
+    const wchar_t* const path = long_form(name, wide_name, full_name);
+    if (path == nullptr) {
+        last_failure = EIO;
+        return std::nullopt;
+    }
     // No access is asked for, and backup semantics let a folder be opened.
-    const owned_handle file(::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const owned_handle file(::CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (file.get() == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         last_failure = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? ENOENT : EIO;

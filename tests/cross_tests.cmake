@@ -2,7 +2,8 @@
 # the Windows build's run under Wine.  The unit tables and the corpus
 # replays are cross-built and run under the emulator.  The end-to-end
 # tables and the bad-input matrix are run by the test program of the
-# `default` build, from the same rows, against the cross-built programs.
+# `default` build (host_tests.cmake), from the same rows, against the
+# cross-built programs.
 todo_require(${TODO_QEMU})
 
 add_executable(todo_tests
@@ -26,8 +27,7 @@ list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
 file(GENERATE OUTPUT ${runner} CONTENT "#!/bin/sh\nexec \"${emulator}\" \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-set(TODO_HOST_TESTS ${PROJECT_SOURCE_DIR}/build/default/tests/todo_tests CACHE FILEPATH
-    "The Linux test program that runs the end-to-end tables against the cross-built programs")
+include(host_tests.cmake)
 set(host_environment
     TODO_PROGRAM_RUNNER=${runner}
     TODO_VASKEL=$<TARGET_FILE:vaskel>
@@ -39,7 +39,7 @@ set(cannot_run
     Csvlist.NamesItselfWhenGivenNoProgramName
     Lbllist.ReadsTheLabelThroughAPipe
     Lbllist.ShowsAnEmptyLabelForAFifoWithoutAWriterAndForATerminal)
-set(suites Vaskel Csvlist Lbllist BadInput LargeFiles UnicodeNames)
+set(suites Vaskel Csvlist Lbllist BadInput LargeFiles UnicodeNames LongNames)
 list(TRANSFORM suites APPEND ".*")
 string(JOIN ":" end_to_end_filter ${suites})
 string(JOIN ":" left_out ${cannot_run})

@@ -1,18 +1,28 @@
-# Installs the build into a fresh prefix, then runs the installed programs
-# on the bundled example and renders the installed manual pages.
-# Needs BUILD_DIR, SOURCE_DIR and WORK_DIR.
+# Installs the build into a fresh prefix under umask 077, checks that the
+# folders and files it made have the modes of a package all the same, then
+# runs the installed programs on the bundled example and renders the
+# installed manual pages.  Needs BUILD_DIR, SOURCE_DIR and WORK_DIR.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 set(prefix ${WORK_DIR}/prefix)
-execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
+execute_process(COMMAND sh -c "umask 077 && exec \"$@\"" sh ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix}
     RESULT_VARIABLE status OUTPUT_QUIET)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
+execute_process(COMMAND find ${WORK_DIR} -printf "%M %P\n" OUTPUT_VARIABLE modes COMMAND_ERROR_IS_FATAL ANY)
+string(REGEX REPLACE "\n$" "" modes "${modes}")
+string(REPLACE "\n" ";" modes "${modes}")
+foreach(entry IN LISTS modes)
+    if(NOT entry MATCHES "^(drwxr-xr-x [^ ]*|-rwxr-xr-x prefix/bin/[^/]+|-rw-r--r-- prefix/share/.*)$")
+        message(FATAL_ERROR "installed under umask 077, not with the modes of a package: ${entry}")
+    endif()
+endforeach()
 
+# The Debian change log and copyright file are the packages' alone.
 set(expected bin/csvlist bin/lbllist bin/vaskel
-    share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz
-    share/doc/vaskel/copyright
+    share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz
+    share/doc/vaskel/examples/disk.lbl share/doc/vaskel/examples/todo.txt
     share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
 file(GLOB_RECURSE installed RELATIVE ${prefix} ${prefix}/*)
 list(SORT installed)
@@ -27,7 +37,8 @@ function(expect_same expected actual)
     endif()
 endfunction()
 
-execute_process(COMMAND ${prefix}/bin/vaskel ${SOURCE_DIR}/examples/todo.txt ${WORK_DIR}/todo.csv
+set(examples ${prefix}/share/doc/vaskel/examples)
+execute_process(COMMAND ${prefix}/bin/vaskel ${examples}/todo.txt ${WORK_DIR}/todo.csv
     RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "installed vaskel failed: ${status}")
@@ -41,11 +52,14 @@ if(NOT status EQUAL 0)
 endif()
 expect_same(${SOURCE_DIR}/tests/data/todo.lst ${WORK_DIR}/todo.lst)
 
-execute_process(COMMAND ${prefix}/bin/lbllist ${SOURCE_DIR}/examples/todo.txt
-    OUTPUT_VARIABLE listed RESULT_VARIABLE status)
-if(NOT status EQUAL 0 OR NOT listed MATCHES "todo.txt\t")
-    message(FATAL_ERROR "installed lbllist failed: ${status}: ${listed}")
+# The example of lbllist(1), in the installed examples' folder.
+execute_process(COMMAND ${prefix}/bin/lbllist disk.lbl missing WORKING_DIRECTORY ${examples}
+    OUTPUT_FILE ${WORK_DIR}/labels RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+    message(FATAL_ERROR "installed lbllist failed: ${status}")
 endif()
+file(WRITE ${WORK_DIR}/expected_labels "disk.lbl\tWEEKLY PLANS\r\nmissing\t\r\n")
+expect_same(${WORK_DIR}/expected_labels ${WORK_DIR}/labels)
 
 find_program(MAN man)
 if(MAN)

@@ -1,18 +1,24 @@
 # Builds the release packages twice, from two clones at different paths and
-# at different times with SOURCE_DATE_EPOCH unset and a maintainer set, and
-# checks that both give the same bytes, that the .deb and .tar.gz hold what
-# Debian expects with the hardening in the programs, that lintian finds no
-# error or warning in the .deb, and that the source package holds exactly
-# the committed files. The clones are of the commit at HEAD: changes not
-# committed are not in them. Then builds the packages and the Windows .zip
-# from the source package, unpacked inside another git repository, and
-# checks that they carry the same time as those built from the commit.
+# at different times with SOURCE_DATE_EPOCH unset and a maintainer set, the
+# second under umask 077, and checks that both give the same bytes, that
+# the .deb's folders and files have Debian's modes, that the .deb and
+# .tar.gz hold what Debian expects with the hardening in the programs, that
+# lintian finds no error or warning in the .deb, and that the source package
+# holds exactly the committed files. The clones are of the commit at HEAD:
+# changes not committed are not in them. Then builds the packages and the
+# Windows .zip from the source package, unpacked inside another git
+# repository, checks that they carry the same time as those built from the
+# commit, and that the source package configures and passes its tests
+# without git, lintian and strace.
 # Needs SOURCE_DIR, WORK_DIR, VERSION and DATE.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK_DIR})
 
+# Each command runs through `launcher`, which the second build sets to run
+# it under umask 077.
+set(launcher)
 function(run)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
+    execute_process(COMMAND ${launcher} ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${ARGN}
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "${ARGN} failed (${status}):\n${output}")
@@ -42,8 +48,8 @@ set(maintainer "Vaskel Package Test <package-test@example.org>")
 
 # The package workflow as a distribution runs it, with its maintainer.
 function(package_workflow folder)
-    run(${CMAKE_COMMAND} -S ${folder} --preset release -DTODO_MAINTAINER=${maintainer})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E chdir ${folder}
+    run(${CMAKE_COMMAND} -S ${folder} --preset package -DTODO_MAINTAINER=${maintainer})
+    execute_process(COMMAND ${launcher} ${CMAKE_COMMAND} -E chdir ${folder}
         ${CMAKE_COMMAND} -E env --unset=SOURCE_DATE_EPOCH ${CMAKE_COMMAND} --workflow --preset package
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
     if(NOT status EQUAL 0)
@@ -53,8 +59,14 @@ endfunction()
 
 set(first ${WORK_DIR}/first)
 set(second ${WORK_DIR}/second/at/another/path)
-set(edited examples/todo.txt)
+# A file that no binary package holds.
+set(edited tests/data/todo.csv)
 foreach(clone IN ITEMS ${first} ${second})
+    if(clone STREQUAL "${second}")
+        # Folders made under this umask are drwx------ unless the build
+        # sets their modes.
+        set(launcher sh -c "umask 077 && exec \"$@\"" sh)
+    endif()
     run(git clone --quiet --no-checkout ${SOURCE_DIR} ${clone})
     run(git -C ${clone} checkout --quiet --detach ${head})
     if(clone STREQUAL "${first}")
@@ -64,12 +76,21 @@ foreach(clone IN ITEMS ${first} ${second})
         file(WRITE ${clone}/untracked.txt "not tracked\n")
     endif()
     package_workflow(${clone})
-    run(${CMAKE_COMMAND} --build ${clone}/build/release --target package_source)
+    if(clone STREQUAL "${first}")
+        file(COPY_FILE ${clone}/build/package/SHA256SUMS ${WORK_DIR}/SHA256SUMS.workflow)
+    endif()
+    run(${CMAKE_COMMAND} --build ${clone}/build/package --target package_source)
+    # The install's list of files in build/release is not rewritten with
+    # the package's.
+    if(EXISTS ${clone}/build/release)
+        message(FATAL_ERROR "the package workflow wrote into build/release")
+    endif()
 endforeach()
+set(launcher)
 
 # The three packages, by their names in the first build, and the sums of
 # the two the package workflow makes.
-set(built ${first}/build/release)
+set(built ${first}/build/package)
 file(GLOB deb RELATIVE ${built} ${built}/vaskel_${VERSION}_*.deb)
 file(GLOB tarball RELATIVE ${built} ${built}/vaskel-${VERSION}-linux-*.tar.gz)
 set(source_tarball vaskel-${VERSION}.tar.gz)
@@ -87,14 +108,21 @@ function(expect_same_packages folder other_folder what)
         endif()
     endforeach()
 endfunction()
-expect_same_packages(${built} ${second}/build/release "two builds of ${head} give different packages"
+expect_same_packages(${built} ${second}/build/package "two builds of ${head} give different packages"
     "${deb}" "${tarball}" ${source_tarball} SHA256SUMS)
 
+# SHA256SUMS over the .tar.gz and the .deb after the package workflow, and
+# over the source package too once it is built.
 file(SHA256 ${built}/${tarball} tarball_sum)
 file(SHA256 ${built}/${deb} deb_sum)
-file(READ ${built}/SHA256SUMS sums)
+file(SHA256 ${built}/${source_tarball} source_sum)
+file(READ ${WORK_DIR}/SHA256SUMS.workflow sums)
 if(NOT sums STREQUAL "${tarball_sum}  ${tarball}\n${deb_sum}  ${deb}\n")
-    message(FATAL_ERROR "SHA256SUMS is not that of ${tarball} and ${deb}:\n${sums}")
+    message(FATAL_ERROR "after the package workflow, SHA256SUMS is not that of ${tarball} and ${deb}:\n${sums}")
+endif()
+file(READ ${built}/SHA256SUMS sums)
+if(NOT sums STREQUAL "${tarball_sum}  ${tarball}\n${source_sum}  ${source_tarball}\n${deb_sum}  ${deb}\n")
+    message(FATAL_ERROR "SHA256SUMS is not that of ${tarball}, ${source_tarball} and ${deb}:\n${sums}")
 endif()
 
 # Lists the files (not the folders) of a tar archive, all of which must lie
@@ -152,13 +180,30 @@ endif()
 set(expected_files
     bin/csvlist bin/lbllist bin/vaskel
     share/doc/vaskel/NEWS.gz share/doc/vaskel/README.md.gz share/doc/vaskel/changelog.gz
-    share/doc/vaskel/copyright
+    share/doc/vaskel/copyright share/doc/vaskel/examples/disk.lbl share/doc/vaskel/examples/todo.txt
     share/man/man1/csvlist.1.gz share/man/man1/lbllist.1.gz share/man/man1/vaskel.1.gz)
 string(REGEX REPLACE "\\.tar\\.gz$" "" tarball_top ${tarball})
 tar_files(${built}/${tarball} ${tarball_top} tarball_files)
 if(NOT tarball_files STREQUAL expected_files)
     message(FATAL_ERROR "the .tar.gz holds: ${tarball_files}\nexpected: ${expected_files}")
 endif()
+
+# Folders 0755, programs 0755 and every other file 0644, all owned by root,
+# whatever the umask of the build.
+output_of(entries dpkg-deb -c ${built}/${deb})
+string(REGEX REPLACE "\n$" "" entries "${entries}")
+string(REPLACE "\n" ";" entries "${entries}")
+foreach(entry IN LISTS entries)
+    if(entry MATCHES "^d" AND NOT entry MATCHES "^drwxr-xr-x root/root ")
+        message(FATAL_ERROR "a folder of ${deb} is not rwxr-xr-x root/root: ${entry}")
+    elseif(entry MATCHES " \\./usr/bin/[^/]+$" AND NOT entry MATCHES "^-rwxr-xr-x root/root ")
+        message(FATAL_ERROR "a program of ${deb} is not rwxr-xr-x root/root: ${entry}")
+    elseif(entry MATCHES "^-" AND NOT entry MATCHES " \\./usr/bin/" AND NOT entry MATCHES "^-rw-r--r-- root/root ")
+        message(FATAL_ERROR "a file of ${deb} is not rw-r--r-- root/root: ${entry}")
+    elseif(NOT entry MATCHES "^[d-]")
+        message(FATAL_ERROR "${deb} holds what is neither a file nor a folder: ${entry}")
+    endif()
+endforeach()
 
 set(unpacked ${WORK_DIR}/deb)
 run(dpkg-deb -x ${built}/${deb} ${unpacked})
@@ -338,10 +383,15 @@ run(${CMAKE_COMMAND} -E env GIT_COMMITTER_DATE=@1600000000 GIT_AUTHOR_DATE=@1600
     git -C ${unrelated} -c user.name=Other -c user.email=other@example.org
     commit --quiet --allow-empty -m "another project")
 package_workflow(${unpacked_source})
-expect_same_packages(${built} ${unpacked_source}/build/release
-    "built from the source package, a package differs from that built from ${head}" "${deb}" "${tarball}" SHA256SUMS)
+expect_same_packages(${built} ${unpacked_source}/build/package
+    "built from the source package, a package differs from that built from ${head}" "${deb}" "${tarball}")
+file(READ ${WORK_DIR}/SHA256SUMS.workflow sums)
+file(READ ${unpacked_source}/build/package/SHA256SUMS unpacked_sums)
+if(NOT unpacked_sums STREQUAL sums)
+    message(FATAL_ERROR "built from the source package, SHA256SUMS is not that of the commit:\n${unpacked_sums}")
+endif()
 
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/release --target package_source
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${unpacked_source}/build/package --target package_source
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 if(status EQUAL 0 OR NOT output MATCHES "The source package is the commit at HEAD of a git checkout of this project")
     message(FATAL_ERROR "package_source out of a checkout did not say why it fails (${status}):\n${output}")
@@ -375,13 +425,71 @@ foreach(entry IN LISTS zip_entries)
     endif()
 endforeach()
 
+# Sets `out` to a PATH on which none of the tools named after it is found:
+# each folder of PATH that holds one of them is replaced by a folder of
+# links to all else it holds.
+function(path_without out)
+    string(JOIN "_" set_name ${ARGN})
+    set(path)
+    string(REPLACE ":" ";" folders "$ENV{PATH}")
+    foreach(folder IN LISTS folders)
+        set(holds_one FALSE)
+        foreach(tool IN LISTS ARGN)
+            if(EXISTS ${folder}/${tool})
+                set(holds_one TRUE)
+            endif()
+        endforeach()
+        if(NOT holds_one)
+            list(APPEND path ${folder})
+            continue()
+        endif()
+        string(MAKE_C_IDENTIFIER "${folder}" name)
+        set(links ${WORK_DIR}/path/${set_name}/${name})
+        file(MAKE_DIRECTORY ${links})
+        # In the shell, since a name such as [ does not go into a CMake list.
+        string(JOIN " " names ${ARGN})
+        run(sh -c "ln -s \"$1\"/* \"$2\" && cd \"$2\" && rm -f ${names}" sh ${folder} ${links})
+        list(APPEND path ${links})
+    endforeach()
+    foreach(tool IN LISTS ARGN)
+        unset(hidden_tool)
+        find_program(hidden_tool ${tool} PATHS ${path} NO_DEFAULT_PATH NO_CACHE)
+        if(hidden_tool)
+            message(FATAL_ERROR "${tool} is still found: ${hidden_tool}")
+        endif()
+    endforeach()
+    string(JOIN ":" path ${path})
+    set(${out} ${path} PARENT_SCOPE)
+endfunction()
+
+# As on a bare Debian machine for the quick start: the example preset
+# configures without the tools of the tests.
+path_without(bare_path git lintian strace groff dpkg-deb dpkg-shlibdeps)
+run(${CMAKE_COMMAND} -E chdir ${unpacked_source} ${CMAKE_COMMAND} -E env PATH=${bare_path}
+    ${CMAKE_COMMAND} --preset example)
+file(REMOVE_RECURSE ${unpacked_source}/build/default)
+
+# As on a distribution's build machine, which has neither git nor lintian
+# nor strace.
+path_without(hidden_path git lintian strace)
+
+# Configured there, the tests that need no build pass, but the package test
+# and the fault-injection test, which are reported as skipped.
 set(tests ${unpacked_source}/build/tests)
-run(${CMAKE_COMMAND} -S ${unpacked_source} -B ${tests} -G Ninja)
-execute_process(COMMAND ctest --test-dir ${tests} -R "^(news|package)$"
+run(${CMAKE_COMMAND} -E env PATH=${hidden_path} ${CMAKE_COMMAND} -S ${unpacked_source} -B ${tests} -G Ninja)
+execute_process(COMMAND ${CMAKE_COMMAND} -E env PATH=${hidden_path}
+                        ctest --test-dir ${tests} -R "^(news|package|fault_injection|man_page_.*)$"
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-if(NOT status EQUAL 0 OR NOT output MATCHES "Test +#[0-9]+: package [^\n]*Skipped"
-        OR NOT output MATCHES "Test +#[0-9]+: news [^\n]*Passed")
-    message(FATAL_ERROR "built from the source package, the package test is not reported as skipped, "
-                        "or NEWS not checked (${status}):\n${output}")
+set(reported)
+foreach(test IN ITEMS news man_page_vaskel man_page_csvlist man_page_lbllist package fault_injection)
+    if(output MATCHES "Test +#[0-9]+: ${test} [^\n]*(Passed|Skipped)")
+        list(APPEND reported "${test} ${CMAKE_MATCH_1}")
+    endif()
+endforeach()
+set(expected_reports "news Passed" "man_page_vaskel Passed" "man_page_csvlist Passed" "man_page_lbllist Passed"
+    "package Skipped" "fault_injection Skipped")
+if(NOT status EQUAL 0 OR NOT reported STREQUAL expected_reports)
+    message(FATAL_ERROR "built from the source package without git, lintian and strace, the tests report "
+                        "${reported}, not ${expected_reports} (${status}):\n${output}")
 endif()
 file(REMOVE_RECURSE ${WORK_DIR})

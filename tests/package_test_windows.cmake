@@ -1,7 +1,8 @@
 # Builds the Windows .zip twice and checks what it holds: the three
 # programs, README.txt for Windows users and LICENSE.txt in CR LF, every
 # file and each program's own time stamp at SOURCE_DATE_EPOCH, each
-# program's version resource, and the same bytes both times.
+# program's version resource, and the same bytes both times, with
+# SHA256SUMS beside it.
 # Needs BUILD_DIR, SOURCE_DIR, WORK_DIR, VERSION and RC_COMPILER (windres).
 file(REMOVE_RECURSE ${WORK_DIR})
 set(top vaskel-${VERSION}-win64)
@@ -23,6 +24,11 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${zip} ${WORK_DIR}/sec
     RESULT_VARIABLE differ)
 if(NOT differ EQUAL 0)
     message(FATAL_ERROR "two builds of ${top}.zip differ")
+endif()
+file(SHA256 ${zip} sum)
+file(READ ${WORK_DIR}/first/SHA256SUMS sums)
+if(NOT sums STREQUAL "${sum}  ${top}.zip\n")
+    message(FATAL_ERROR "SHA256SUMS is not that of ${top}.zip:\n${sums}")
 endif()
 
 execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${CMAKE_COMMAND} -E tar tvf ${zip}
@@ -54,6 +60,35 @@ file(READ ${BUILD_DIR}/README.txt readme)
 if(NOT readme MATCHES "^vaskel ${VERSION} \\(" OR readme MATCHES "@")
     message(FATAL_ERROR "README.txt does not name vaskel ${VERSION}, or holds a name left unfilled:\n${readme}")
 endif()
+# Unpacked into C:\Tools, as README.txt says, the programs lie in the .zip's
+# folder: every path it gives below C:\Tools goes through that folder.
+string(REPLACE "." "\\." top_pattern "${top}")
+string(REGEX MATCHALL "C:\\\\Tools[^ :;,'\")\n]*" tools_paths "${readme}")
+list(TRANSFORM tools_paths REPLACE "\\.$" "")
+if(NOT tools_paths MATCHES "(^|;)C:\\\\Tools\\\\${top_pattern}(;|$)")
+    message(FATAL_ERROR "README.txt does not put C:\\Tools\\${top} on PATH:\n${readme}")
+endif()
+foreach(path IN LISTS tools_paths)
+    if(NOT path MATCHES "^C:\\\\Tools(\\\\${top_pattern}(\\\\[^\\]+)?)?$")
+        message(FATAL_ERROR "README.txt gives ${path}, but the .zip unpacks into C:\\Tools\\${top}")
+    endif()
+endforeach()
+if(NOT EXISTS ${unpacked}/${top}/vaskel.exe)
+    message(FATAL_ERROR "the .zip does not hold ${top}\\vaskel.exe")
+endif()
+# Every message of the programs.
+set(messages
+    "vaskel: convert todo txt 1.4->1.5" "usage: ombrix <old.txt> <new.csv>" "Can't open oldfile"
+    "Can't open newfile" "Can't open newfile: same file as oldfile" "Can't read oldfile"
+    "Can't convert oldfile: out of memory" "Can't write newfile"
+    "usage: csvlist <csv file>" "cannot open FILE" "cannot read FILE" "cannot list FILE: it is standard output"
+    "cannot list FILE: out of memory" "cannot write standard output")
+foreach(message IN LISTS messages)
+    string(FIND "${readme}" "${message}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "README.txt does not list the message \"${message}\"")
+    endif()
+endforeach()
 foreach(name IN ITEMS README.txt LICENSE.txt)
     if(name STREQUAL "LICENSE.txt")
         file(READ ${SOURCE_DIR}/LICENSE text)

@@ -1,7 +1,8 @@
 // The tools where they meet the system: a file that is also standard
 // output, device nodes, pipes, FIFOs, terminals and closed standard
 // descriptors, each run end to end with a time limit, so that a tool that
-// waits forever fails instead of stalling the run.
+// waits forever fails instead of stalling the run.  The rows of a file that
+// is also standard output run against the Windows programs too.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -282,6 +283,19 @@ std::string big_item_file()
     return csv;
 }
 
+// Starts csvlist as the end-to-end tables do, so that the program of
+// another build can stand in: the Windows one, whose standard output under
+// Wine is a handle that Wine makes of a Linux descriptor.
+child_process start_csvlist(const std::vector<std::string>& args, const std::array<child_stream, 3>& streams,
+                            std::size_t max_file_size = 0)
+{
+    auto words = test::command_of(csvlist);
+    const std::string program = words.front();
+    words.erase(words.begin());
+    words.insert(words.end(), args.begin(), args.end());
+    return child_process(program, words, streams, max_file_size);
+}
+
 TEST(SelfOutput, CsvlistRefusesToListIntoItsOwnInput)
 {
     struct self_output_case {
@@ -307,8 +321,8 @@ TEST(SelfOutput, CsvlistRefusesToListIntoItsOwnInput)
             std::filesystem::create_hard_link(input, output);
         }
         const auto err = dir.path("err").string();
-        child_process tool(csvlist, {input}, {null_input(), child_stream::file(output, row.flags), written_to(err)},
-                           2 * csv.size());
+        const auto tool_output = child_stream::file(output, row.flags);
+        auto tool = start_csvlist({input}, {null_input(), tool_output, written_to(err)}, 2 * csv.size());
         EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
         EXPECT_TRUE(same_bytes("cannot list " + input + ": it is standard output\r\n", read_file(err)));
         EXPECT_TRUE(same_bytes(row.emptied ? "" : csv, read_file(input)));
@@ -320,7 +334,7 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
     const scratch_dir dir;
     const auto err = dir.path("err").string();
     const auto null_output = child_stream::file("/dev/null", O_WRONLY);
-    child_process tool(csvlist, {"/dev/null"}, {null_input(), null_output, written_to(err)});
+    auto tool = start_csvlist({test::null_device()}, {null_input(), null_output, written_to(err)});
     EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
     EXPECT_TRUE(same_bytes("", read_file(err)));
 }

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,52 @@ TEST(System, KnowsAFileByItsNameAndByItsDescriptor)
     EXPECT_TRUE(sys::same_storage(*by_descriptor, *by_link));
     EXPECT_FALSE(sys::same_storage(*by_descriptor, *of_other));
     EXPECT_FALSE(sys::is_terminal(file.get()));
+}
+
+TEST(System, TakesTheSameNodeOnAVolumeNotToldForTheSameFile)
+{
+    using sys::file_kind;
+    const auto on = [](file_kind kind, std::uint64_t device, std::uint64_t node) {
+        sys::file_identity identity;
+        identity.kind = kind;
+        identity.device = device;
+        identity.node = node;
+        return identity;
+    };
+    const auto on_unknown_volume = [&](file_kind kind, std::uint64_t node) {
+        auto identity = on(kind, 0, node);
+        identity.device_known = false;
+        return identity;
+    };
+    struct storage_case {
+        const char* name;
+        sys::file_identity a;
+        sys::file_identity b;
+        bool same;
+    };
+    const std::vector<storage_case> cases = {
+        {"one node on one volume", on(file_kind::regular, 7, 42), on(file_kind::regular, 7, 42), true},
+        {"one node number on two volumes", on(file_kind::regular, 7, 42), on(file_kind::regular, 8, 42), false},
+        {"two nodes on one volume", on(file_kind::regular, 7, 42), on(file_kind::regular, 7, 43), false},
+        {"one node, the first volume not told", on_unknown_volume(file_kind::regular, 42),
+         on(file_kind::regular, 7, 42), true},
+        {"one node, the second volume not told", on(file_kind::regular, 7, 42),
+         on_unknown_volume(file_kind::regular, 42), true},
+        {"one node, neither volume told", on_unknown_volume(file_kind::regular, 42),
+         on_unknown_volume(file_kind::regular, 42), true},
+        {"volume 0 told, as any other", on(file_kind::regular, 0, 42), on(file_kind::regular, 7, 42), false},
+        {"two nodes, a volume not told", on_unknown_volume(file_kind::regular, 42), on(file_kind::regular, 7, 43),
+         false},
+        {"two nodes, neither volume told", on_unknown_volume(file_kind::regular, 42),
+         on_unknown_volume(file_kind::regular, 43), false},
+        {"a folder and a file of one node number", on_unknown_volume(file_kind::directory, 42),
+         on(file_kind::regular, 7, 42), false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(sys::same_storage(row.a, row.b), row.same);
+        EXPECT_EQ(sys::same_storage(row.b, row.a), row.same);
+    }
 }
 
 TEST(System, TellsFoldersDevicesAndMissingNamesApart)

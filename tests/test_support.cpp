@@ -37,6 +37,15 @@ std::string program_path(const std::string& program)
 
 } // namespace
 
+std::vector<std::string> command_of(const std::string& program)
+{
+    std::vector<std::string> words;
+    if (const char* runner = std::getenv("TODO_PROGRAM_RUNNER"))
+        words.emplace_back(runner);
+    words.push_back(program_path(program));
+    return words;
+}
+
 std::string argument_zero(const std::string& program)
 {
     std::string name = program_path(program);

@@ -59,6 +59,10 @@ struct run_result {
 run_result run_program(const std::string& program, std::vector<std::string> args,
                        const std::string& stdout_file = {}, bool no_argv0 = false);
 
+// The words that start `program` as run_program starts it: the runner,
+// when one is named, then the program or the one that stands in for it.
+std::vector<std::string> command_of(const std::string& program);
+
 // True where the code or the programs under test are built for Windows.
 bool on_windows();
 

@@ -5,6 +5,7 @@
 // and go as UTF-8.  The rows on names hold on Linux as well.
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,6 +94,19 @@ TEST(WindowsPrograms, VaskelAndCsvlistTakeWildcardsAsTheyStand)
     EXPECT_TRUE(same_bytes(taxes, read_file(taxes_file)));
 }
 
+// Converts `old_file`, which holds `list`, into `new_file`, and lists that.
+void expect_converted_and_listed(const std::string& list, const std::string& old_file, const std::string& new_file)
+{
+    const auto converted = run_program(vaskel, {old_file, new_file});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_TRUE(same_bytes("", converted.err));
+    EXPECT_TRUE(same_bytes(model::conversion(list), read_file(new_file)));
+
+    const auto listed = run_program(csvlist, {new_file});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(same_bytes(model::listing(model::conversion(list)), listed.out));
+}
+
 // Names in Cyrillic and in Chinese, which no single ANSI code page holds.
 const std::vector<std::string> unicode_stems = {"\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", // Привет
                                                 "\xe5\xbe\x85\xe5\x8a\x9e"};                     // 待办
@@ -104,15 +118,7 @@ TEST(UnicodeNames, AreOpenedConvertedAndListed)
         SCOPED_TRACE(stem);
         const scratch_dir dir;
         const auto old_file = dir.write(stem + ".txt", list);
-        const auto new_file = dir.path(stem + ".csv").string();
-        const auto converted = run_program(vaskel, {old_file, new_file});
-        EXPECT_EQ(converted.status, 0);
-        EXPECT_TRUE(same_bytes("", converted.err));
-        EXPECT_TRUE(same_bytes(model::conversion(list), read_file(new_file)));
-
-        const auto listed = run_program(csvlist, {new_file});
-        EXPECT_EQ(listed.status, 0);
-        EXPECT_TRUE(same_bytes(model::listing(model::conversion(list)), listed.out));
+        expect_converted_and_listed(list, old_file, dir.path(stem + ".csv").string());
 
         const auto missing = dir.path(stem + "-missing.csv").string();
         const auto not_listed = run_program(csvlist, {missing});
@@ -151,6 +157,27 @@ TEST(UnicodeNames, AreListedWithTheirLabels)
     EXPECT_EQ(result.status, 0);
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(sorted_lines(result.out), expected);
+}
+
+// Over the 260 characters of Windows' MAX_PATH, which its wide calls lift
+// in the \\?\ form.
+TEST(LongNames, AreOpenedConvertedListedAndKnownAsTheSameFile)
+{
+    const std::string list = read_file(SOURCE_DIR "/examples/todo.txt");
+    const std::string long_part(100, 'n');
+    const scratch_dir dir;
+    const auto folder = dir.path(long_part) / long_part;
+    std::filesystem::create_directories(folder);
+    const auto old_file = (folder / (long_part + ".txt")).string();
+    const auto new_file = (folder / (long_part + ".csv")).string();
+    test::write_file(old_file, list);
+    ASSERT_GT(new_file.size(), 300u);
+    expect_converted_and_listed(list, old_file, new_file);
+
+    const auto onto_itself = run_program(vaskel, {old_file, old_file});
+    EXPECT_EQ(onto_itself.status, 1);
+    EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", onto_itself.err));
+    EXPECT_TRUE(same_bytes(list, read_file(old_file)));
 }
 
 } // namespace

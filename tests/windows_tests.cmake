@@ -1,7 +1,8 @@
 # The Windows build's tests.  The unit tables and the corpus replays are
-# cross-built and run under the emulator (Wine).  The end-to-end tables and
-# the bad-input matrix are run by the Linux test program of the `default`
-# build, from the same rows, against the .exe programs.
+# cross-built and run under the emulator (Wine).  The end-to-end tables, the
+# bad-input matrix and the rows of a file that is also standard output are
+# run by the Linux test program of the `default` build (host_tests.cmake),
+# from the same rows, against the .exe programs.
 
 # Without its preloader, Wine reserves the addresses that Windows programs
 # need only after the kernel has placed the loader's heap, at random: about
@@ -46,8 +47,7 @@ foreach(program IN ITEMS vaskel csvlist lbllist)
     target_link_options(${program}_full_disk PRIVATE -Wl,--wrap=__imp__write)
 endforeach()
 
-set(TODO_HOST_TESTS ${PROJECT_SOURCE_DIR}/build/default/tests/todo_tests CACHE FILEPATH
-    "The Linux test program that runs the end-to-end tables against the .exe programs")
+include(host_tests.cmake)
 set(host_environment
     TODO_PROGRAMS_SYSTEM=windows
     TODO_PROGRAM_RUNNER=${TODO_WINE_RUNNER}
@@ -59,8 +59,10 @@ set(host_environment
     TODO_CSVLIST_FULL_DISK=$<TARGET_FILE:csvlist_full_disk>
     TODO_LBLLIST_FULL_DISK=$<TARGET_FILE:lbllist_full_disk>)
 # In shards, since each run waits on Wine far more than it computes.
-set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames)
+set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames LongNames)
 list(TRANSFORM suites APPEND ".*")
+# What Windows can express of a file that is also standard output.
+list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream)
 string(JOIN ":" end_to_end_filter ${suites})
 set(shards 8)
 foreach(shard RANGE 1 ${shards})
