@@ -115,8 +115,22 @@ int remember(int fd, const char* name)
     return fd;
 }
 
+// DOS takes no wildcard in the name of a file to open or create, though
+// DOSBox makes a file of that name.
+bool has_wildcard(const char* name)
+{
+    for (; *name != '\0'; ++name)
+        if (*name == '*' || *name == '?')
+            return true;
+    return false;
+}
+
 int open_file(const char* name, std::uint16_t function)
 {
+    if (has_wildcard(name)) {
+        last_failure = path_not_found;
+        return -1;
+    }
     registers r;
     r.ax = function;
     r.cx = 0;
