@@ -1,4 +1,48 @@
-# The DOS build's tests, run under DOSBox.
-add_executable(run dos_runner.cpp)
-target_link_libraries(run PRIVATE todo_product todo_warnings)
-todo_dos_program(run)
+# The DOS build's tests.  RUN.EXE starts each case with its standard
+# streams in files and keeps its errorlevel; INT24.EXE raises a critical
+# error.  The cases and what they must give come from the same tables and
+# byte models as the Linux tests: the Linux test program todo_dos_tests,
+# of the host's own build (the default preset's folder, configured here
+# when it is not yet and built with this one), lays them out, runs them
+# in DOSBox and checks them.
+todo_require(dosbox)
+find_program(TODO_DOSBOX dosbox REQUIRED)
+
+foreach(program IN ITEMS run int24)
+    if(program STREQUAL "run")
+        add_executable(run dos_runner.cpp)
+    else()
+        add_executable(int24 dos_critical_error.cpp)
+    endif()
+    target_link_libraries(${program} PRIVATE todo_product todo_warnings)
+    todo_dos_program(${program})
+endforeach()
+
+set(TODO_HOST_BUILD ${PROJECT_SOURCE_DIR}/build/default CACHE PATH
+    "The host's build, of the default preset, whose todo_dos_tests runs the DOS programs")
+if(NOT EXISTS ${TODO_HOST_BUILD}/CMakeCache.txt)
+    message(STATUS "Configuring the host's build in ${TODO_HOST_BUILD}")
+    execute_process(COMMAND ${CMAKE_COMMAND} --preset default WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+        RESULT_VARIABLE status OUTPUT_QUIET)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "cannot configure the host's build (cmake --preset default)")
+    endif()
+endif()
+set(host_tests ${TODO_HOST_BUILD}/tests/todo_dos_tests)
+add_custom_target(host_dos_tests ALL
+    COMMAND ${CMAKE_COMMAND} --build ${TODO_HOST_BUILD} --target todo_dos_tests -- --quiet
+    BYPRODUCTS ${host_tests}
+    COMMENT "Building the host's todo_dos_tests"
+    VERBATIM)
+
+# The boundaries of blocks of these sizes are met; they bracket the
+# programs' own.
+set(block_sizes 1024,2048,4096,8192)
+set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>)
+set(tests RunTheEndToEndTables ConvertListAndLabelTheCorpus CrossEveryBlockBoundary StreamLongLinesOrReportTheShortage
+    KnowTheSameFileInEverySpelling TreatDevicesAsDevicesElsewhere ExpandWildcardsInLbllistOnly)
+foreach(test IN LISTS tests)
+    add_test(NAME dos_${test} COMMAND ${host_tests} --gtest_brief=1 --gtest_filter=DosPrograms.${test})
+    set_tests_properties(dos_${test} PROPERTIES LABELS end-to-end TIMEOUT 300
+        ENVIRONMENT "TODO_DOSBOX=${TODO_DOSBOX};TODO_DOS_PROGRAMS=${programs};TODO_DOS_BLOCK_SIZES=${block_sizes};TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox")
+endforeach()

@@ -1,0 +1,602 @@
+// Runs the DOS programs under DOSBox and compares, for every case, the
+// files it leaves, its standard output and standard error and its
+// errorlevel byte for byte with what the tables and the byte models say.
+// Each test lays out all of its cases before DOSBox starts (DOSBox reads
+// the mounted folder when it starts), runs them in one start from a batch
+// file, each through RUN.EXE, and then checks them.
+//
+// Named by the environment: TODO_DOSBOX, the DOSBox program;
+// TODO_DOS_PROGRAMS, the DOS programs to put on drive C, parted by ','
+// (VASKEL.EXE, CSVLIST.EXE, LBLLIST.EXE, RUN.EXE, INT24.EXE);
+// TODO_DOS_BLOCK_SIZES, the block sizes whose boundaries the block test
+// meets, parted by ','; TODO_DOS_WORK, a folder for the tests' files.
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_process.hpp"
+#include "end_to_end_tables.hpp"
+#include "models.hpp"
+#include "test_support.hpp"
+
+namespace todo {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using test::read_file;
+using test::same_bytes;
+using test::write_file;
+
+const std::string usage = "vaskel: convert todo txt 1.4->1.5\r\nusage: ombrix <old.txt> <new.csv>\r\n";
+const std::string vaskel_out_of_memory = "Can't convert oldfile: out of memory";
+const std::string csvlist_usage = "usage: C:\\CSVLIST.EXE <csv file>\r\n";
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr)
+        throw std::runtime_error(std::string(name) + " is not set");
+    return value;
+}
+
+std::vector<std::string> parts_of(const std::string& list)
+{
+    std::vector<std::string> parts;
+    std::istringstream in(list);
+    for (std::string part; std::getline(in, part, ',');)
+        if (!part.empty())
+            parts.push_back(part);
+    return parts;
+}
+
+// A file of a case's folder, by its name there ("SUB/TODO.TXT").
+struct case_file {
+    std::string name;
+    std::string bytes;
+};
+
+// When memory may run short on DOS: the message, where the output that is
+// then cut short goes (a file of the case, or standard output when empty),
+// and how much of it must have been written before.
+struct shortage {
+    std::string message = {};
+    std::string output = {};
+    std::size_t least_kept = 0;
+};
+
+// One run of a program, and what it must leave.
+struct dos_case {
+    std::string what = {};
+    std::string program = {};   // VASKEL, CSVLIST, LBLLIST or INT24
+    std::string arguments = {}; // as typed; @ stands for the case's folder, as C:\Cnnnn
+    std::string output = "-";   // standard output: a name, or - for the case's own file
+    std::vector<case_file> inputs = {};
+    std::vector<std::string> folders = {};
+    int status = 0;
+    std::string out = {};
+    std::string err = {};
+    std::vector<case_file> written = {}; // files made or changed; every other input stays as it was
+    std::optional<shortage> short_of_memory = {};
+    bool must_run_short = false;
+};
+
+std::string case_id(std::size_t index)
+{
+    std::string digits = std::to_string(index + 1);
+    return "C" + std::string(4 - std::min<std::size_t>(4, digits.size()), '0') + digits;
+}
+
+std::string with_folder(std::string text, const std::string& folder)
+{
+    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
+        text.replace(at, 1, folder);
+    return text;
+}
+
+fs::path host_path(const fs::path& folder, const std::string& name)
+{
+    std::string path = name;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return folder / path;
+}
+
+// The files below `folder`, by their names there; folders end with '/'.
+std::map<std::string, std::string> files_below(const fs::path& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        found[entry.is_directory() ? name + "/" : name] = entry.is_directory() ? "" : read_file(entry.path());
+    }
+    return found;
+}
+
+// The cases of one test, laid out under TODO_DOS_WORK/NAME, run in one
+// start of DOSBox, and checked.
+class dosbox_run {
+public:
+    explicit dosbox_run(const std::string& name) : root_(fs::path(environment("TODO_DOS_WORK")) / name)
+    {
+        fs::remove_all(root_);
+        fs::create_directories(drive_c());
+        fs::create_directories(drive_d());
+        for (const auto& program : parts_of(environment("TODO_DOS_PROGRAMS")))
+            fs::copy_file(program, drive_c() / fs::path(program).filename());
+    }
+
+    // A file on drive D, which DOSBox takes as a CD-ROM: it cannot be written.
+    void put_on_read_only_drive(const case_file& file) { write_file(host_path(drive_d(), file.name), file.bytes); }
+
+    void run(const std::vector<dos_case>& cases)
+    {
+        std::string batch = "@ECHO OFF\r\n";
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const auto& c = cases[i];
+            const std::string id = case_id(i);
+            const fs::path folder = drive_c() / id;
+            fs::create_directories(folder);
+            for (const auto& sub : c.folders)
+                fs::create_directories(host_path(folder, sub));
+            for (const auto& input : c.inputs) {
+                fs::create_directories(host_path(folder, input.name).parent_path());
+                write_file(host_path(folder, input.name), input.bytes);
+            }
+            const std::string line = "\\RUN.EXE " + id + " " + with_folder(c.output, "C:\\" + id) + " \\" +
+                                     c.program + ".EXE" +
+                                     (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
+            if (line.size() > 126)
+                throw std::logic_error("the command of " + c.what + " is longer than DOS takes");
+            batch += "CD \\" + id + "\r\n" + line + "\r\n";
+        }
+        batch += "CD \\\r\nECHO done> DONE.TXT\r\n";
+        write_file(drive_c() / "CASES.BAT", batch);
+        write_file(root_ / "dosbox.conf", configuration());
+
+        // DOSBox writes its settings below HOME; one that hangs is stopped,
+        // and one that runs away cannot fill the disk.
+        ::setenv("HOME", root_.c_str(), 1);
+        ::setenv("SDL_VIDEODRIVER", "dummy", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        const auto log = root_ / "dosbox.log";
+        test::child_process dosbox(environment("TODO_DOSBOX"), {"-conf", (root_ / "dosbox.conf").string(), "-noconsole"},
+                                   {test::child_stream::file("/dev/null", O_RDONLY),
+                                    test::child_stream::file(log.string(), O_WRONLY | O_CREAT | O_TRUNC),
+                                    test::child_stream::file(log.string(), O_WRONLY | O_APPEND)},
+                                   std::size_t{256} << 20);
+        const auto status = dosbox.wait(240s);
+        ASSERT_TRUE(status.has_value()) << "DOSBox did not end within four minutes:\n" << read_file(log);
+        ASSERT_EQ(read_file(drive_c() / "DONE.TXT"), "done\r\n")
+            << "DOSBox ended with status " << *status << " before the batch file did:\n" << read_file(log);
+        for (std::size_t i = 0; i < cases.size(); ++i)
+            check(cases[i], case_id(i));
+        std::cout << cases.size() << " cases run in DOSBox\n";
+    }
+
+private:
+    fs::path drive_c() const { return root_ / "C"; }
+    fs::path drive_d() const { return root_ / "D"; }
+
+    std::string configuration() const
+    {
+        return "[sdl]\nfullscreen=false\noutput=surface\n"
+               "[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+               "[cpu]\ncore=dynamic\ncycles=max\n"
+               "[mixer]\nnosound=true\n"
+               "[speaker]\npcspeaker=false\ntandy=off\n"
+               "[midi]\nmpu401=none\nmididevice=none\n"
+               "[serial]\nserial1=dummy\nserial2=dummy\n"
+               "[autoexec]\n"
+               "mount c \"" + drive_c().string() + "\"\n"
+               "mount d \"" + drive_d().string() + "\" -t cdrom\n"
+               "c:\ncall CASES.BAT\nexit\n";
+    }
+
+    void check(const dos_case& c, const std::string& id) const
+    {
+        SCOPED_TRACE(id + ": " + c.what + ": " + c.program + " " + c.arguments);
+        const fs::path folder = drive_c() / id;
+        auto found = files_below(folder);
+        std::map<std::string, std::string> expected;
+        for (const auto& sub : c.folders)
+            expected[sub + "/"] = "";
+        for (const auto& input : c.inputs) {
+            for (fs::path parent = fs::path(input.name).parent_path(); !parent.empty(); parent = parent.parent_path())
+                expected[parent.generic_string() + "/"] = "";
+            expected[input.name] = input.bytes;
+        }
+        for (const auto& file : c.written)
+            expected[file.name] = file.bytes;
+        expected[id + ".ERR"] = c.err;
+        expected[id + ".ST"] = std::to_string(c.status) + "\r\n";
+        if (c.output == "-")
+            expected[id + ".OUT"] = c.out;
+
+        const std::string short_status = "1\r\n";
+        if (c.short_of_memory && (c.must_run_short || found[id + ".ST"] == short_status)) {
+            const shortage& s = *c.short_of_memory;
+            const std::string output = s.output.empty() ? id + ".OUT" : s.output;
+            EXPECT_TRUE(same_bytes(short_status, found[id + ".ST"])) << "the run did not end short of memory";
+            EXPECT_TRUE(same_bytes(s.message, found[id + ".ERR"]));
+            if (!c.must_run_short)
+                std::cout << id << ": " << c.what << ": " << c.program << " ran short of memory\n";
+            const std::string& kept = found[output];
+            const std::string& whole = expected[output];
+            EXPECT_LT(kept.size(), whole.size()) << output << " is not cut short";
+            EXPECT_GE(kept.size(), s.least_kept) << output << " lost what was written before memory ran short";
+            EXPECT_TRUE(same_bytes(whole.substr(0, kept.size()), kept)) << output << " is not a prefix of what it would be";
+            for (const auto& name : {id + ".ST", id + ".ERR", output}) {
+                found.erase(name);
+                expected.erase(name);
+            }
+        }
+        for (const auto& [name, bytes] : expected) {
+            const auto at = found.find(name);
+            if (at == found.end()) {
+                ADD_FAILURE() << name << " is missing";
+                continue;
+            }
+            EXPECT_TRUE(same_bytes(bytes, at->second)) << name;
+        }
+        for (const auto& [name, bytes] : found)
+            EXPECT_TRUE(expected.count(name) != 0) << name << " was made, but not expected";
+    }
+
+    fs::path root_;
+};
+
+dos_case conversion_case(std::string what, const std::string& old_data)
+{
+    dos_case c{.what = std::move(what), .program = "VASKEL", .arguments = "OLD.TXT NEW.CSV"};
+    c.inputs = {{"OLD.TXT", old_data}};
+    c.written = {{"NEW.CSV", model::conversion(old_data)}};
+    return c;
+}
+
+dos_case listing_case(std::string what, const std::string& csv)
+{
+    dos_case c{.what = std::move(what), .program = "CSVLIST", .arguments = "ITEMS.CSV"};
+    c.inputs = {{"ITEMS.CSV", csv}};
+    c.out = model::listing(csv);
+    return c;
+}
+
+dos_case label_case(std::string what, const std::string& file)
+{
+    dos_case c{.what = std::move(what), .program = "LBLLIST", .arguments = "FILE"};
+    c.inputs = {{"FILE", file}};
+    c.out = "FILE\t" + model::dos_encoding(model::label(file)) + "\r\n";
+    return c;
+}
+
+std::string corpus_file(const fs::path& file)
+{
+    return read_file(file);
+}
+
+std::vector<fs::path> corpus(const std::string& target)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(fs::path(SOURCE_DIR) / "tests/fuzz/corpus" / target))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+const std::string small_list = "0 Home\r\n~\r\n0 A\r\nt1\r\nt2\r\nt3\r\n1 1\r\n\r\n~\r\n";
+
+TEST(DosPrograms, RunTheEndToEndTables)
+{
+    std::vector<dos_case> cases;
+    const std::string example = read_file(SOURCE_DIR "/examples/todo.txt");
+    {
+        dos_case c{.what = "the bundled example", .program = "VASKEL", .arguments = "TODO.TXT TODO.CSV"};
+        c.inputs = {{"TODO.TXT", example}};
+        c.written = {{"TODO.CSV", read_file(SOURCE_DIR "/tests/data/todo.csv")}};
+        cases.push_back(c);
+        dos_case listed{.what = "the bundled example's conversion", .program = "CSVLIST", .arguments = "TODO.CSV"};
+        listed.inputs = {{"TODO.CSV", read_file(SOURCE_DIR "/tests/data/todo.csv")}};
+        listed.out = read_file(SOURCE_DIR "/tests/data/todo.lst");
+        cases.push_back(listed);
+    }
+    for (const std::string arguments : {"", "A", "A B C"}) {
+        dos_case c{.what = "wrong argument count", .program = "VASKEL", .arguments = arguments};
+        c.status = 1;
+        c.err = usage;
+        cases.push_back(c);
+    }
+    for (const std::string arguments : {"", "A B"}) {
+        dos_case c{.what = "wrong argument count", .program = "CSVLIST", .arguments = arguments};
+        c.status = 1;
+        c.err = csvlist_usage;
+        cases.push_back(c);
+    }
+    {
+        dos_case c{.what = "old file missing", .program = "VASKEL", .arguments = "MISSING.TXT NEW.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "Can't open oldfile"};
+        cases.push_back(c);
+        dos_case folder{.what = "old file a folder", .program = "VASKEL", .arguments = "SUB KEEP.CSV", .output = "-", .inputs = {{"KEEP.CSV", "d,2,0,x,y,z,7,1,0,\r\n"}}, .folders = {"SUB"}, .status = 1, .out = "", .err = "Can't open oldfile"};
+        cases.push_back(folder);
+        dos_case no_folder{.what = "new file in no folder", .program = "VASKEL", .arguments = "OLD.TXT NO\\SUCH\\NEW.CSV", .output = "-", .inputs = {{"OLD.TXT", "0 Home\r\n~\r\n"}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
+        cases.push_back(no_folder);
+        dos_case emptied = conversion_case("an existing new file emptied", "0 Home\r\n");
+        emptied.inputs.push_back({"NEW.CSV", std::string(5000, 'x')});
+        cases.push_back(emptied);
+        cases.push_back(conversion_case("a file of many blocks", tables::file_of_many_blocks()));
+    }
+    for (const auto& row : tables::listing_cases()) {
+        dos_case c{.what = row.name, .program = "CSVLIST", .arguments = "ITEMS.CSV"};
+        c.inputs = {{"ITEMS.CSV", row.csv}};
+        c.out = row.listing;
+        cases.push_back(c);
+    }
+    {
+        const auto file = tables::many_long_and_short_lines();
+        dos_case c{.what = "long lines and many lines", .program = "CSVLIST", .arguments = "BIG.CSV"};
+        c.inputs = {{"BIG.CSV", file.csv}};
+        c.out = file.listing;
+        cases.push_back(c);
+        dos_case missing{.what = "file missing", .program = "CSVLIST", .arguments = "MISSING.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "cannot open MISSING.CSV\r\n"};
+        cases.push_back(missing);
+        dos_case folder{.what = "file a folder", .program = "CSVLIST", .arguments = "SUB", .output = "-", .inputs = {}, .folders = {"SUB"}, .status = 1, .out = "", .err = "cannot open SUB\r\n"};
+        cases.push_back(folder);
+    }
+    for (const auto& row : tables::label_cases()) {
+        dos_case c{.what = row.name, .program = "LBLLIST", .arguments = "FILE"};
+        c.inputs = {{"FILE", row.file}};
+        c.out = "FILE\t" + row.label + "\r\n";
+        cases.push_back(c);
+    }
+    {
+        cases.push_back(dos_case{"no arguments", "LBLLIST", ""});
+        dos_case unreadable{.what = "files it cannot read", .program = "LBLLIST", .arguments = "MISSING SUB NUL", .output = "-", .inputs = {}, .folders = {"SUB"}, .status = 0, .out = "MISSING\t\r\nSUB\t\r\nNUL\t\r\n"};
+        cases.push_back(unreadable);
+        const std::string long_label(33, 'L');
+        dos_case several{.what = "several files in order", .program = "LBLLIST", .arguments = "LONG SHORT LONG EMPTY LONG MISSING"};
+        several.inputs = {{"LONG", tables::with_field(long_label)},
+                          {"SHORT", tables::with_field("abcdefghij")},
+                          {"EMPTY", tables::with_field("\0"s + std::string(32, 'E'))}};
+        several.out = "LONG\t" + long_label + "\r\nSHORT\tabcdefghij\r\nLONG\t" + long_label + "\r\nEMPTY\t\r\nLONG\t" +
+                      long_label + "\r\nMISSING\t\r\n";
+        cases.push_back(several);
+    }
+    // The bad inputs but the null device, which DOSBox reads as endless
+    // zeros.  A line of 10,000 characters among a record's texts is more
+    // than vaskel can hold on DOS.
+    for (const auto& input : tables::bad_inputs()) {
+        if (input.kind == tables::input_kind::null_device)
+            continue;
+        const bool cannot_open = input.kind != tables::input_kind::file;
+        const std::string name = input.kind == tables::input_kind::folder ? "SUB" : "INPUT";
+        const std::vector<std::string> folders =
+            input.kind == tables::input_kind::folder ? std::vector<std::string>{"SUB"} : std::vector<std::string>{};
+        const std::vector<case_file> inputs =
+            input.kind == tables::input_kind::file ? std::vector<case_file>{{"INPUT", input.data}} : std::vector<case_file>{};
+
+        dos_case converted{.what = input.name, .program = "VASKEL", .arguments = name + " NEW.CSV", .output = "-", .inputs = inputs, .folders = folders};
+        if (cannot_open) {
+            converted.status = 1;
+            converted.err = "Can't open oldfile";
+        } else {
+            converted.written = {{"NEW.CSV", model::conversion(input.data)}};
+            converted.short_of_memory = shortage{vaskel_out_of_memory, "NEW.CSV", 0};
+        }
+        cases.push_back(converted);
+        if (!cannot_open) {
+            dos_case itself{.what = std::string(input.name) + ", over itself", .program = "VASKEL", .arguments = "INPUT INPUT", .output = "-", .inputs = inputs, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+            cases.push_back(itself);
+        }
+        dos_case listed{.what = input.name, .program = "CSVLIST", .arguments = name, .output = "-", .inputs = inputs, .folders = folders};
+        if (cannot_open) {
+            listed.status = 1;
+            listed.err = "cannot open " + name + "\r\n";
+        } else {
+            listed.out = model::listing(input.data);
+            listed.short_of_memory = shortage{"cannot list INPUT: out of memory\r\n", "", 2};
+        }
+        cases.push_back(listed);
+        const std::string line = model::dos_encoding(name + "\t" + model::label(input.data) + "\n");
+        dos_case labelled{.what = input.name, .program = "LBLLIST", .arguments = name + " " + name, .output = "-", .inputs = inputs, .folders = folders, .status = 0, .out = line + line};
+        cases.push_back(labelled);
+    }
+    dosbox_run("tables").run(cases);
+}
+
+TEST(DosPrograms, ConvertListAndLabelTheCorpus)
+{
+    std::vector<dos_case> cases;
+    for (const auto& file : corpus("conversion")) {
+        cases.push_back(conversion_case(file.filename().string(), corpus_file(file)));
+        cases.push_back(listing_case(file.filename().string() + ", converted", model::conversion(corpus_file(file))));
+    }
+    for (const auto& file : corpus("listing"))
+        cases.push_back(listing_case(file.filename().string(), corpus_file(file)));
+    for (const auto& file : corpus("text_reader")) {
+        cases.push_back(conversion_case(file.filename().string(), corpus_file(file)));
+        cases.push_back(listing_case(file.filename().string(), corpus_file(file)));
+    }
+    for (const auto& file : corpus("label"))
+        cases.push_back(label_case(file.filename().string(), corpus_file(file)));
+    dosbox_run("corpus").run(cases);
+}
+
+// A 1.4 file whose record separators, CR LF pairs, lone CRs or 0x1A fall
+// at each of the bytes around the ends of blocks of `block` bytes.
+std::string boundary_list(std::size_t block, const std::string& at_boundary, std::size_t boundaries)
+{
+    std::string data = "0 Home\r\n1 Work\r\n~\r\n";
+    for (std::size_t k = 1; k <= boundaries; ++k) {
+        const std::size_t target = k * block - 3 + (k - 1) % 6;
+        data += "3 B\r\nt1\r\nt2\r\nt3\r\n1 7\r\nab-\r\n";
+        const std::size_t head = data.size() + std::string("note ").size() + 2;
+        const std::size_t padding = target > head ? target - head : 0;
+        data += "note " + std::string(padding, 'n') + "~~" + at_boundary + "tail\r\n~\r\n";
+    }
+    return data;
+}
+
+// The same for a 1.5 file, whose item lines' line feeds, lone CRs, 0x1A
+// and ninth commas fall there.
+std::string boundary_items(std::size_t block, const std::string& at_boundary, std::size_t boundaries)
+{
+    std::string data = tables::ten_categories() + "\r\n";
+    for (std::size_t k = 1; k <= boundaries; ++k) {
+        const std::size_t target = k * block - 3 + (k - 1) % 6;
+        const std::size_t head = data.size() + std::string("d,2,0,").size() + std::string(",t2,t3,7,1,0,").size();
+        const std::size_t padding = target > head ? target - head : 0;
+        data += "d,2,0," + std::string(padding, 't') + ",t2,t3,7,1,0," + at_boundary + "notes\t\r\n";
+    }
+    return data;
+}
+
+TEST(DosPrograms, CrossEveryBlockBoundary)
+{
+    std::vector<dos_case> cases;
+    for (const auto& size : parts_of(environment("TODO_DOS_BLOCK_SIZES"))) {
+        const std::size_t block = std::stoul(size);
+        const std::string at = " at blocks of " + size;
+        for (const auto& [what, bytes] : std::vector<std::pair<std::string, std::string>>{
+                 {"CR LF", "\r\n~\r\n"}, {"a lone CR", "\rx"}, {"a CR as the last byte", "\r"}, {"a separator", "\r\n~"}}) {
+            cases.push_back(conversion_case(what + at, boundary_list(block, bytes, 12)));
+            cases.push_back(listing_case(what + at, boundary_items(block, bytes, 12)));
+        }
+        for (std::size_t k = 0; k < 3; ++k) {
+            std::string list = boundary_list(block, "", 1);
+            list.insert(block - 1 + k, "\x1a");
+            cases.push_back(conversion_case("0x1A" + at, list));
+            std::string items = boundary_items(block, "", 1);
+            items.insert(block - 1 + k, "\x1a");
+            cases.push_back(listing_case("0x1A" + at, items));
+        }
+    }
+    dosbox_run("blocks").run(cases);
+}
+
+TEST(DosPrograms, StreamLongLinesOrReportTheShortage)
+{
+    std::vector<dos_case> cases;
+    const std::string records = "0 Home\r\n~\r\n3 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab\r\nbuy milk\r\n~\r\n";
+    const std::string long_text(60000, 't');
+    cases.push_back(conversion_case("a note of 300,000 characters",
+                                    records + "1 A\r\nx\r\ny\r\nz\r\n2 3\r\nab-\r\n" + std::string(300000, 'n') + "\r\n~\r\n"));
+    cases.push_back(conversion_case("a category line of 100,000 characters", "0 " + std::string(100000, 'c') + "\r\n" + records));
+    {
+        dos_case c = conversion_case("a text of 60,000 characters",
+                                     records + "1 A\r\n" + long_text + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n");
+        c.short_of_memory = shortage{vaskel_out_of_memory, "NEW.CSV", model::conversion(records).size()};
+        c.must_run_short = true;
+        cases.push_back(c);
+    }
+    const std::string items = tables::ten_categories() + "\r\nd,2,0,t1,t2,t3,7,1,0,buy milk\t\r\n";
+    cases.push_back(listing_case("notes of 300,000 characters", items + "a,1,1,x,y,z,0,5,14," + std::string(300000, 'n') + "\r\n"));
+    {
+        dos_case c = listing_case("a text of 60,000 characters", items + "a,1,1," + long_text + ",y,z,0,5,14,n\r\n");
+        c.short_of_memory = shortage{"cannot list ITEMS.CSV: out of memory\r\n", "", model::listing(items).size()};
+        c.must_run_short = true;
+        cases.push_back(c);
+        dos_case no_fields = listing_case("a line of 60,000 characters without fields", items + long_text + "\r\n");
+        no_fields.short_of_memory = c.short_of_memory;
+        no_fields.must_run_short = true;
+        cases.push_back(no_fields);
+    }
+    dosbox_run("long_lines").run(cases);
+}
+
+TEST(DosPrograms, KnowTheSameFileInEverySpelling)
+{
+    std::vector<dos_case> cases;
+    for (const std::string spelling : {"TODO.TXT", "todo.txt", ".\\TODO.TXT", "C:TODO.TXT", "@\\TODO.TXT", "SUB\\..\\TODO.TXT",
+                                       "./todo.txt", "sub/../Todo.Txt", "@\\SUB\\.\\..\\TODO.TXT"}) {
+        dos_case c{.what = "the old file as " + spelling, .program = "VASKEL", .arguments = "TODO.TXT " + spelling, .output = "-", .inputs = {{"TODO.TXT", small_list}}, .folders = {"SUB"}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        cases.push_back(c);
+    }
+    {
+        dos_case c{.what = "a name longer than DOS keeps", .program = "VASKEL", .arguments = "TODOLIST.TXT TODOLISTX.TXT", .output = "-", .inputs = {{"TODOLIST.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        cases.push_back(c);
+        dos_case other = conversion_case("another file of the same name elsewhere", small_list);
+        other.arguments = "OLD.TXT SUB\\OLD.TXT";
+        other.folders = {"SUB"};
+        other.written = {{"SUB/OLD.TXT", model::conversion(small_list)}};
+        cases.push_back(other);
+    }
+    dosbox_run("same_file").run(cases);
+}
+
+TEST(DosPrograms, TreatDevicesAsDevicesElsewhere)
+{
+    std::vector<dos_case> cases;
+    for (const std::string device : {"NUL", "NUL.TXT", "C:\\NUL", "SUB\\NUL", "nul", "PRN", "LPT1"}) {
+        dos_case c{.what = "converted to " + device, .program = "VASKEL", .arguments = "OLD.TXT " + device, .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {"SUB"}};
+        cases.push_back(c);
+    }
+    // DOSBox's serial ports fail every write.
+    for (const std::string device : {"COM1", "AUX"}) {
+        dos_case c{.what = "converted to " + device, .program = "VASKEL", .arguments = "OLD.TXT " + device, .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't write newfile"};
+        cases.push_back(c);
+    }
+    for (const std::string device : {"NUL", "PRN"}) {
+        dos_case c = listing_case("listed to " + device, model::conversion(small_list));
+        c.output = device;
+        c.out.clear();
+        cases.push_back(c);
+    }
+    {
+        dos_case c = listing_case("listed to COM1", model::conversion(small_list));
+        c.output = "COM1";
+        c.status = 1;
+        c.err = "cannot write standard output\r\n";
+        cases.push_back(c);
+        dos_case labels{.what = "labels listed to COM1", .program = "LBLLIST", .arguments = "FILE", .output = "COM1", .inputs = {{"FILE", tables::with_field("x")}}, .folders = {}, .status = 1, .out = "", .err = "cannot write standard output\r\n"};
+        cases.push_back(labels);
+        dos_case devices{.what = "devices, which are not read", .program = "LBLLIST", .arguments = "NUL CON PRN AUX COM1 LPT1 NUL.TXT C:\\NUL SUB\\CON", .output = "-", .inputs = {}, .folders = {"SUB"}, .status = 0, .out = "NUL\t\r\nCON\t\r\nPRN\t\r\nAUX\t\r\nCOM1\t\r\nLPT1\t\r\nNUL.TXT\t\r\nC:\\NUL\t\r\nSUB\\CON\t\r\n"};
+        cases.push_back(devices);
+    }
+    {
+        dos_case c{.what = "converted onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\NEW.CSV", .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
+        cases.push_back(c);
+        dos_case same{.what = "converted over itself on a drive that cannot be written", .program = "VASKEL", .arguments = "D:\\LIST.TXT d:\\list.txt", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        cases.push_back(same);
+        dos_case read{.what = "listed from a drive that cannot be written", .program = "CSVLIST", .arguments = "D:\\LIST.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = model::listing(model::conversion(small_list))};
+        cases.push_back(read);
+        dos_case critical{.what = "a critical error", .program = "INT24", .arguments = ""};
+        critical.out = "the critical-error handler fails the call\r\n";
+        cases.push_back(critical);
+    }
+    dosbox_run run("devices");
+    run.put_on_read_only_drive({"LIST.TXT", small_list});
+    run.put_on_read_only_drive({"LIST.CSV", model::conversion(small_list)});
+    run.run(cases);
+}
+
+TEST(DosPrograms, ExpandWildcardsInLbllistOnly)
+{
+    const auto labelled = [](const std::string& label) { return tables::with_field(label + "\0"s); };
+    const std::vector<case_file> files = {{"B.LBL", labelled("TWO")},     {"A.LBL", labelled("ONE")},
+                                          {"OTHER.TXT", labelled("NOT")}, {"SUB/C.LBL", labelled("THREE")},
+                                          {"SUB/D.TXT", labelled("FOUR")}};
+    std::vector<dos_case> cases;
+    cases.push_back({.what = "one wildcard", .program = "LBLLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\n"});
+    cases.push_back({.what = "wildcards in order, with names", .program = "LBLLIST", .arguments = "?.LBL OTHER.TXT SUB\\*.* sub\\c.*", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\nOTHER.TXT\tNOT\r\nSUB\\C.LBL\tTHREE\r\nSUB\\D.TXT\tFOUR\r\nSUB\\INNER\t\r\n"
+                     "sub\\C.LBL\tTHREE\r\n"});
+    cases.push_back({.what = "a wildcard that matches nothing", .program = "LBLLIST", .arguments = "*.NON C:NONE?", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "*.NON\t\r\nC:NONE?\t\r\n"});
+    cases.push_back({.what = "arguments in quotes", .program = "LBLLIST", .arguments = "\"A.LBL\" \"SPACE D\" X\\\"Y", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "A.LBL\tONE\r\nSPACE D\t\r\nX\"Y\t\r\n"});
+    cases.push_back({.what = "vaskel takes *.TXT as one name", .program = "VASKEL", .arguments = "*.TXT", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = usage});
+    cases.push_back({.what = "vaskel takes *.CSV as a name", .program = "VASKEL", .arguments = "OTHER.TXT *.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"});
+    cases.push_back({.what = "csvlist takes *.LBL as a name", .program = "CSVLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "cannot open *.LBL\r\n"});
+    dosbox_run("wildcards").run(cases);
+}
+
+} // namespace
+} // namespace todo
