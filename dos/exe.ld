@@ -8,7 +8,7 @@ ENTRY(_start)
 
 header_size = 32;
 data_segment_size = 0x10000;
-stack_size = 0x2000;
+stack_size = 0x1000;
 
 SECTIONS
 {
