@@ -6,6 +6,7 @@
 # when it is not yet and built with this one), lays them out, runs them
 # in DOSBox and checks them.
 todo_require(dosbox)
+todo_require(zip)
 find_program(TODO_DOSBOX dosbox REQUIRED)
 
 foreach(program IN ITEMS run int24)
@@ -46,3 +47,9 @@ foreach(test IN LISTS tests)
     set_tests_properties(dos_${test} PROPERTIES LABELS end-to-end TIMEOUT 300
         ENVIRONMENT "TODO_DOSBOX=${TODO_DOSBOX};TODO_DOS_PROGRAMS=${programs};TODO_DOS_BLOCK_SIZES=${block_sizes};TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox")
 endforeach()
+
+add_test(NAME dos_package
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DVERSION=${PROJECT_VERSION} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_dos.cmake)
+set_tests_properties(dos_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
