@@ -3,8 +3,8 @@
 # error.  The cases and what they must give come from the same tables and
 # byte models as the Linux tests: the Linux test program todo_dos_tests,
 # of the host's own build (the default preset's folder, configured here
-# when it is not yet and built with this one), lays them out, runs them
-# in DOSBox and checks them.
+# when it is not yet, and built by the first test), lays them out, runs
+# them in DOSBox and checks them.
 todo_require(dosbox)
 todo_require(zip)
 find_program(TODO_DOSBOX dosbox REQUIRED)
@@ -30,11 +30,10 @@ if(NOT EXISTS ${TODO_HOST_BUILD}/CMakeCache.txt)
     endif()
 endif()
 set(host_tests ${TODO_HOST_BUILD}/tests/todo_dos_tests)
-add_custom_target(host_dos_tests ALL
-    COMMAND ${CMAKE_COMMAND} --build ${TODO_HOST_BUILD} --target todo_dos_tests -- --quiet
-    BYPRODUCTS ${host_tests}
-    COMMENT "Building the host's todo_dos_tests"
-    VERBATIM)
+# Built before the tests that run it, as a fixture, so that it prints
+# nothing but when it fails.
+add_test(NAME dos_host_tests COMMAND ${CMAKE_COMMAND} --build ${TODO_HOST_BUILD} --target todo_dos_tests)
+set_tests_properties(dos_host_tests PROPERTIES FIXTURES_SETUP dos_host_tests)
 
 # The boundaries of blocks of these sizes are met; they bracket the
 # programs' own.
@@ -44,7 +43,7 @@ set(tests RunTheEndToEndTables ConvertListAndLabelTheCorpus CrossEveryBlockBound
     KnowTheSameFileInEverySpelling TreatDevicesAsDevicesElsewhere ExpandWildcardsInLbllistOnly)
 foreach(test IN LISTS tests)
     add_test(NAME dos_${test} COMMAND ${host_tests} --gtest_brief=1 --gtest_filter=DosPrograms.${test})
-    set_tests_properties(dos_${test} PROPERTIES LABELS end-to-end TIMEOUT 300
+    set_tests_properties(dos_${test} PROPERTIES LABELS end-to-end TIMEOUT 300 FIXTURES_REQUIRED dos_host_tests
         ENVIRONMENT "TODO_DOSBOX=${TODO_DOSBOX};TODO_DOS_PROGRAMS=${programs};TODO_DOS_BLOCK_SIZES=${block_sizes};TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox")
 endforeach()
 
