@@ -37,6 +37,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The blocks of the programs' reads and writes: the engine's own size
-# would not fit in the data segment.
-set(TODO_BLOCK_SIZE 2048)
+# would not fit in the data segment.  Another size is given when a build
+# folder is made (-DTODO_BLOCK_SIZE=4096), to measure it.
+set(TODO_BLOCK_SIZE 2048 CACHE STRING "Bytes of a block of the DOS programs' reads and writes")
 string(APPEND CMAKE_CXX_FLAGS_INIT " -DTODO_BLOCK_SIZE=${TODO_BLOCK_SIZE}")

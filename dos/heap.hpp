@@ -31,6 +31,11 @@ public:
     std::size_t largest_free() const;
     // How far into the range blocks have reached at most.
     std::size_t peak() const { return peak_; }
+    // The bytes of the range, as far as blocks can reach.
+    std::size_t size() const
+    {
+        return static_cast<std::size_t>(reinterpret_cast<const char*>(end_) - reinterpret_cast<const char*>(begin_));
+    }
 
 private:
     struct header {

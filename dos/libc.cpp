@@ -18,14 +18,21 @@ extern char __heap_end[];
 namespace todo::dos {
 namespace {
 
-heap program_heap;
+heap the_heap;
 
 } // namespace
 
 void start_heap()
 {
-    program_heap.reset(__heap_start, __heap_end);
+    the_heap.reset(__heap_start, __heap_end);
 }
+
+const heap& program_heap()
+{
+    return the_heap;
+}
+
+[[gnu::weak]] void report_memory() {}
 
 } // namespace todo::dos
 
@@ -88,21 +95,22 @@ std::size_t strlen(const char* text) noexcept
 
 void* malloc(std::size_t size) noexcept
 {
-    return todo::dos::program_heap.allocate(size);
+    return todo::dos::the_heap.allocate(size);
 }
 
 void* realloc(void* block, std::size_t size) noexcept
 {
-    return todo::dos::program_heap.reallocate(block, size);
+    return todo::dos::the_heap.reallocate(block, size);
 }
 
 void free(void* block) noexcept
 {
-    todo::dos::program_heap.release(block);
+    todo::dos::the_heap.release(block);
 }
 
 [[noreturn]] void exit(int status) noexcept
 {
+    todo::dos::report_memory();
     todo::dos::exit_with(static_cast<std::uint8_t>(status));
 }
 

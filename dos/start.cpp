@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "dos/command_line.hpp"
 #include "dos/dos_calls.hpp"
@@ -126,5 +127,5 @@ extern "C" void todo_dos_start(std::uint32_t psp)
     for (init_function* init = __init_array_start; init != __init_array_end; ++init)
         (*init)();
     const arguments given = expand_arguments({static_cast<int>(count), argument_values});
-    exit_with(static_cast<std::uint8_t>(main(given.count, given.values)));
+    std::exit(main(given.count, given.values));
 }

@@ -3,6 +3,8 @@
 
 #include <string_view>
 
+#include "dos/heap.hpp"
+
 namespace todo::dos {
 
 // The program's arguments, argument 0 first, and a null pointer after them.
@@ -21,5 +23,12 @@ std::string_view command_tail();
 
 // Gives the heap the memory between the program's data and its stack.
 void start_heap();
+// The heap of malloc, realloc and free.
+const heap& program_heap();
+
+// Called as the program ends, by exit() and so after main returns.  It
+// does nothing, but in a program linked with dos/memory_report.cpp, which
+// reports how far the heap and the stack reached.
+void report_memory();
 
 } // namespace todo::dos

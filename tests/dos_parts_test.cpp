@@ -190,11 +190,31 @@ TEST(DosHeap, GrowsTheTopBlockInPlaceAndMovesOneThatIsHemmedIn)
     EXPECT_NE(heap->reallocate(nullptr, 10), nullptr) << "a null block is allocated";
 }
 
+TEST(DosHeap, KeepsHowFarItsBlocksReached)
+{
+    test_heap heap(4096);
+    EXPECT_EQ(heap->size(), 4096u);
+    EXPECT_EQ(heap->peak(), 0u);
+    void* first = heap->allocate(100);
+    EXPECT_GE(heap->peak(), 100u);
+    EXPECT_LE(heap->peak(), 100u + 64) << "a block costs its header and its alignment";
+    void* second = heap->allocate(1000);
+    const std::size_t both = heap->peak();
+    EXPECT_GE(both, 1100u);
+    heap->release(second);
+    heap->release(first);
+    EXPECT_EQ(heap->peak(), both) << "the peak is the most ever reached";
+    void* grown = heap->reallocate(heap->allocate(10), 2000);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_GE(heap->peak(), 2000u) << "a block grown in place reaches further";
+}
+
 TEST(DosHeap, HasNoMemoryWhenGivenTooLittle)
 {
     test_heap heap(8);
     EXPECT_EQ(heap->allocate(1), nullptr);
     EXPECT_EQ(heap->largest_free(), 0u);
+    EXPECT_EQ(heap->size(), 0u);
 }
 
 } // namespace

@@ -39,12 +39,21 @@ set_tests_properties(dos_host_tests PROPERTIES FIXTURES_SETUP dos_host_tests)
 # programs' own.
 set(block_sizes 1024,2048,4096,8192)
 set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>)
-set(tests RunTheEndToEndTables ConvertListAndLabelTheCorpus CrossEveryBlockBoundary StreamLongLinesOrReportTheShortage
-    KnowTheSameFileInEverySpelling TreatDevicesAsDevicesElsewhere ExpandWildcardsInLbllistOnly)
+set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DOS_BLOCK_SIZES=${block_sizes}
+    TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox)
+set(tests DosPrograms.RunTheEndToEndTables DosPrograms.ConvertListAndLabelTheCorpus DosPrograms.CrossEveryBlockBoundary
+    DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
+    DosPrograms.TreatDevicesAsDevicesElsewhere DosPrograms.ExpandWildcardsInLbllistOnly)
+# Programs that tell their memory pass the same tests, and are measured.
+if(TODO_DOS_MEMORY_REPORT)
+    list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})
+    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines)
+endif()
 foreach(test IN LISTS tests)
-    add_test(NAME dos_${test} COMMAND ${host_tests} --gtest_brief=1 --gtest_filter=DosPrograms.${test})
-    set_tests_properties(dos_${test} PROPERTIES LABELS end-to-end TIMEOUT 300 FIXTURES_REQUIRED dos_host_tests
-        ENVIRONMENT "TODO_DOSBOX=${TODO_DOSBOX};TODO_DOS_PROGRAMS=${programs};TODO_DOS_BLOCK_SIZES=${block_sizes};TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox")
+    string(REGEX REPLACE "^[A-Za-z]+[.]" "" name ${test})
+    add_test(NAME dos_${name} COMMAND ${host_tests} --gtest_brief=1 --gtest_filter=${test})
+    set_tests_properties(dos_${name} PROPERTIES LABELS end-to-end TIMEOUT 300 FIXTURES_REQUIRED dos_host_tests
+        ENVIRONMENT "${environment}")
 endforeach()
 
 add_test(NAME dos_package
