@@ -29,10 +29,13 @@ if(NOT EXISTS ${TODO_HOST_BUILD}/CMakeCache.txt)
         message(FATAL_ERROR "cannot configure the host's build (cmake --preset default)")
     endif()
 endif()
-set(host_tests ${TODO_HOST_BUILD}/tests/todo_dos_tests)
-# Built before the tests that run it, as a fixture, so that it prints
+set(host_programs todo_dos_tests)
+if(TODO_DOS_MEMORY_REPORT)
+    list(APPEND host_programs todo_dos_memory_tests)
+endif()
+# Built before the tests that run them, as a fixture, so that it prints
 # nothing but when it fails.
-add_test(NAME dos_host_tests COMMAND ${CMAKE_COMMAND} --build ${TODO_HOST_BUILD} --target todo_dos_tests)
+add_test(NAME dos_host_tests COMMAND ${CMAKE_COMMAND} --build ${TODO_HOST_BUILD} --target ${host_programs})
 set_tests_properties(dos_host_tests PROPERTIES FIXTURES_SETUP dos_host_tests)
 
 # The boundaries of blocks of these sizes are met; they bracket the
@@ -51,7 +54,12 @@ if(TODO_DOS_MEMORY_REPORT)
 endif()
 foreach(test IN LISTS tests)
     string(REGEX REPLACE "^[A-Za-z]+[.]" "" name ${test})
-    add_test(NAME dos_${name} COMMAND ${host_tests} --gtest_brief=1 --gtest_filter=${test})
+    if(test MATCHES "^DosMemory[.]")
+        set(program ${TODO_HOST_BUILD}/tests/todo_dos_memory_tests)
+    else()
+        set(program ${TODO_HOST_BUILD}/tests/todo_dos_tests)
+    endif()
+    add_test(NAME dos_${name} COMMAND ${program} --gtest_brief=1 --gtest_filter=${test})
     set_tests_properties(dos_${name} PROPERTIES LABELS end-to-end TIMEOUT 300 FIXTURES_REQUIRED dos_host_tests
         ENVIRONMENT "${environment}")
 endforeach()

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -58,15 +59,19 @@ std::map<std::string, std::string> files_below(const fs::path& folder)
 }
 
 // Takes the line that a memory-reporting tool ends its standard error
-// with off `err`.
+// with, "memory: heap N of N, stack N of N" and CR LF, off `err`.
 std::optional<memory_use> take_memory_report(std::string& err)
 {
-    static const std::regex report("memory: heap ([0-9]+) of ([0-9]+), stack ([0-9]+) of ([0-9]+)\r\n$");
-    std::smatch found;
-    if (!std::regex_search(err, found, report))
+    const std::size_t at = err.rfind("memory: heap ");
+    if (at == std::string::npos)
         return std::nullopt;
-    const memory_use use{std::stoul(found[1]), std::stoul(found[2]), std::stoul(found[3]), std::stoul(found[4])};
-    err.erase(static_cast<std::size_t>(found.position(0)));
+    memory_use use;
+    char end[3] = {};
+    const int read = std::sscanf(err.c_str() + at, "memory: heap %zu of %zu, stack %zu of %zu%2c", &use.heap,
+                                 &use.heap_size, &use.stack, &use.stack_size, end);
+    if (read != 5 || std::string_view(end) != "\r\n" || err.find('\n', at) != err.size() - 1)
+        return std::nullopt;
+    err.erase(at);
     return use;
 }
 
