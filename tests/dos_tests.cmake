@@ -44,9 +44,12 @@ set(block_sizes 1024,2048,4096,8192)
 set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>)
 set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DOS_BLOCK_SIZES=${block_sizes}
     TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox)
-set(tests DosPrograms.RunTheEndToEndTables DosPrograms.ConvertListAndLabelTheCorpus DosPrograms.CrossEveryBlockBoundary
+# The longest first, so that they end together: the devices' test waits
+# a second for each write that DOSBox's serial ports fail.
+set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
+    DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
-    DosPrograms.TreatDevicesAsDevicesElsewhere DosPrograms.ExpandWildcardsInLbllistOnly)
+    DosPrograms.ExpandWildcardsInLbllistOnly)
 # Programs that tell their memory pass the same tests, and are measured.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})
