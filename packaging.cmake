@@ -30,6 +30,8 @@ set(CPACK_TODO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
 if(WIN32)
     include(cmake/windows_package.cmake)
+elseif(TODO_DOS)
+    include(cmake/dos_package.cmake)
 else()
     # Everything installed, and the Debian change log and copyright file,
     # which a plain install leaves out (debian_layout.cmake).

@@ -1,4 +1,4 @@
-# Run by CPack on the .zip it made.  CPack takes the staged files in the
+# Run by CPack on the .zip it made (the Windows and the DOS one).  CPack takes the staged files in the
 # order of their folder, which differs between file systems, and stores
 # their times of change and access too; so the text files get CR LF line
 # ends and the .zip is packed again with Info-ZIP's zip: in the order of
@@ -9,7 +9,13 @@ find_program(ZIP zip)
 if(NOT ZIP)
     message(FATAL_ERROR "zip is missing: apt-get install zip")
 endif()
-get_filename_component(stage_parent ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY)
+# The entries are named from the folder that holds the package's top
+# folder, or, in a package without one, from the package's own folder.
+if(DEFINED CPACK_INCLUDE_TOPLEVEL_DIRECTORY AND NOT CPACK_INCLUDE_TOPLEVEL_DIRECTORY)
+    set(stage_parent ${CPACK_TEMPORARY_DIRECTORY})
+else()
+    get_filename_component(stage_parent ${CPACK_TEMPORARY_DIRECTORY} DIRECTORY)
+endif()
 
 foreach(name IN LISTS CPACK_TODO_TEXT_FILES)
     set(file ${CPACK_TEMPORARY_DIRECTORY}/${name})

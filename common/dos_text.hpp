@@ -18,8 +18,13 @@
 
 namespace todo {
 
-// About the size of the L2 cache; larger blocks measured slower.
+// About the size of the L2 cache; larger blocks measured slower.  A system
+// of less memory names its own size in its toolchain file.
+#ifdef TODO_BLOCK_SIZE
+inline constexpr std::size_t default_block_size = TODO_BLOCK_SIZE;
+#else
 inline constexpr std::size_t default_block_size = 128 * 1024;
+#endif
 
 // Memory from the C heap, left unset.  A shortage gives a failed resize,
 // which its owner latches, and a long block grows in place rather than

@@ -3,62 +3,21 @@
 // lines and random bytes, with the output going to a file or to /dev/full.
 
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "end_to_end_tables.hpp"
 #include "models.hpp"
 #include "programs.hpp"
 
 namespace todo {
 namespace {
 
-enum class input_kind { missing, folder, dev_null, file };
-
-struct bad_input {
-    const char* name;
-    input_kind kind;
-    std::string data; // for input_kind::file
-};
-
-std::string random_bytes(std::size_t size, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (auto& byte : bytes)
-        byte = static_cast<char>(random() & 0xff);
-    return bytes;
-}
-
-std::string long_lines_file()
-{
-    const std::string long_line(10000, 'L');
-    std::string data;
-    for (int i = 0; i < 3; ++i)
-        data += std::to_string(i) + " " + long_line + "\r\n";
-    data += "~\r\n1 B\r\n" + long_line + "\r\n" + long_line + "\r\nt3\r\n1 5\r\nab-\r\n";
-    data += long_line + "~~\r\n" + long_line + "\r\n~\r\n";
-    return data;
-}
-
-const std::vector<bad_input> bad_inputs = {
-    {"missing file", input_kind::missing, ""},
-    {"folder", input_kind::folder, ""},
-    {"/dev/null", input_kind::dev_null, ""},
-    {"empty file", input_kind::file, ""},
-    {"0x1A in the middle", input_kind::file, "0 Home\r\n~\r\n0 A\r\nt1\r\n\x1at2\r\nt3\r\n1 1\r\n\r\n~\r\n"},
-    {"no line end at all", input_kind::file, "0 Home ~ 0 A t1 t2 t3 1 1 a,b,c,d,e,f,g,h,i,j"},
-    {"10,000-character lines", input_kind::file, long_lines_file()},
-    {"random bytes", input_kind::file, random_bytes(200000, 1)},
-    {"random bytes with many line feeds", input_kind::file, [] {
-         std::string bytes = random_bytes(200000, 2);
-         for (std::size_t i = 0; i < bytes.size(); i += 7)
-             bytes[i] = i % 3 == 0 ? '\n' : (i % 3 == 1 ? ',' : '~');
-         return bytes;
-     }()},
-};
+using tables::bad_input;
+using tables::bad_inputs;
+using tables::input_kind;
 
 // Makes the input that a row names and returns its name.
 std::string make_input(const scratch_dir& dir, const bad_input& input)
@@ -68,7 +27,7 @@ std::string make_input(const scratch_dir& dir, const bad_input& input)
         return dir.path("missing").string();
     case input_kind::folder:
         return dir.path("").string();
-    case input_kind::dev_null:
+    case input_kind::null_device:
         return test::null_device();
     case input_kind::file:
         return dir.write("input", input.data);
@@ -84,7 +43,7 @@ bool cannot_open(const bad_input& input)
 
 TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
 {
-    for (const auto& input : bad_inputs) {
+    for (const auto& input : bad_inputs()) {
         for (const bool to_full_disk : {false, true}) {
             SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
             const scratch_dir dir;
@@ -110,7 +69,7 @@ TEST(BadInput, VaskelConvertsWhatItCanReadAndReportsTheRest)
 
 TEST(BadInput, VaskelNeverWritesOverItsInput)
 {
-    for (const auto& input : bad_inputs) {
+    for (const auto& input : bad_inputs()) {
         if (input.kind != input_kind::file)
             continue;
         SCOPED_TRACE(input.name);
@@ -125,7 +84,7 @@ TEST(BadInput, VaskelNeverWritesOverItsInput)
 
 TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
 {
-    for (const auto& input : bad_inputs) {
+    for (const auto& input : bad_inputs()) {
         for (const bool to_full_disk : {false, true}) {
             SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
             const scratch_dir dir;
@@ -151,7 +110,7 @@ TEST(BadInput, CsvlistListsWhatItCanReadAndReportsTheRest)
 
 TEST(BadInput, LbllistShowsALabelForEveryInput)
 {
-    for (const auto& input : bad_inputs) {
+    for (const auto& input : bad_inputs()) {
         for (const bool to_full_disk : {false, true}) {
             SCOPED_TRACE(std::string(input.name) + (to_full_disk ? ", to /dev/full" : ""));
             const scratch_dir dir;

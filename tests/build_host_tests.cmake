@@ -1,7 +1,8 @@
-# Builds the Linux test program of the `default` preset's build folder, and
+# Builds Linux test programs of the `default` preset's build folder, and
 # configures that folder first where it has not been configured with the
 # tests (the `example` preset shares it, without them).  Prints the output
-# of the build only when it fails.  Needs SOURCE_DIR and BUILD_DIR.
+# of the build only when it fails.  Needs SOURCE_DIR, BUILD_DIR and TARGETS
+# (the programs, separated by commas).
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)
@@ -23,4 +24,5 @@ if(NOT with_tests)
     message(STATUS "Configuring ${BUILD_DIR} for its test program: cmake --preset default")
     run("cmake --preset default" ${CMAKE_COMMAND} --preset default)
 endif()
-run("building ${BUILD_DIR}/tests/todo_tests" ${CMAKE_COMMAND} --build ${BUILD_DIR} --target todo_tests)
+string(REPLACE "," ";" targets "${TARGETS}")
+run("building ${targets} in ${BUILD_DIR}" ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${targets})

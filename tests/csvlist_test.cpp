@@ -6,49 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include "end_to_end_tables.hpp"
 #include "programs.hpp"
 
 namespace todo {
 namespace {
 
-std::string ten_categories()
-{
-    std::string lines;
-    for (char c = 'a'; c < 'k'; ++c)
-        lines += std::string(1, c) + ":Category\r\n";
-    return lines;
-}
-
-std::string ten_listed_categories()
-{
-    std::string lines;
-    for (char c = 'A'; c < 'K'; ++c)
-        lines += std::string(1, c) + ":Category\r\n";
-    return lines;
-}
-
-struct listing_case {
-    const char* name;
-    std::string csv;
-    std::string listing;
-};
+using tables::ten_categories;
+using tables::ten_listed_categories;
 
 TEST(Csvlist, ListsFilesByTheirLines)
 {
-    const std::vector<listing_case> cases = {
-        {"empty file prints one empty line", "", "\r\n"},
-        {"only category lines", ten_categories(), "\r\n" + ten_listed_categories()},
-        {"eleventh line printed as an empty line", ten_categories() + "not empty\r\n", "\r\n" + ten_listed_categories() + "\r\n"},
-        {"items after the empty line",
-         ten_categories() + "\r\nd,2,0,t1,t2,t3,7,1,0,buy milk\t\r\na,1,1,x,y,z,0,5,14,\r\n",
-         "\r\n" + ten_listed_categories() + "\r\nD,2,t1,t2,t3,7,Days,-,buy milk\t\r\nA,-26,x,y,z,0,Always,N,\r\n"},
-        {"last line without line end", ten_categories() + "\r\na,1,0,x,y,z,0,0,0,n", "\r\n" + ten_listed_categories() + "\r\nA,1,x,y,z,0,Non,-,n"},
-        {"empty item line printed unchanged", ten_categories() + "\r\n\r\n", "\r\n" + ten_listed_categories() + "\r\n\r\n"},
-        {"0x1A ends the data", "a:x\r\n\x1a" "b:y\r\n", "\r\nA:x\r\n"},
-        {"bare line feeds and stray CRs", "a:x\nb:\ry\r\r\n", "\r\nA:x\r\nB:y\r\n"},
-        {"empty category line", "\r\nb:y\r\n", "\r\n\r\nB:y\r\n"},
-    };
-    for (const auto& row : cases) {
+    for (const auto& row : tables::listing_cases()) {
         SCOPED_TRACE(row.name);
         const scratch_dir dir;
         const auto file = dir.write("items.csv", row.csv);
@@ -72,19 +41,11 @@ TEST(Csvlist, ListsWhatVaskelWritesFromTheExample)
 
 TEST(Csvlist, ReadsLongLinesAndManyLinesWhole)
 {
-    std::string csv = ten_categories() + "\r\n";
-    std::string listing = "\r\n" + ten_listed_categories() + "\r\n";
-    const std::string long_note(5000, 'n');
-    // Past 65,536 lines, so that a line counter of 16 bits would wrap.
-    for (int i = 0; i < 70000; ++i) {
-        const bool long_line = i % 1000 == 0;
-        csv += "c,5,0,x,y,z,1,1,0," + (long_line ? long_note : std::to_string(i)) + "\t\r\n";
-        listing += "C,5,x,y,z,1,Days,-," + (long_line ? long_note : std::to_string(i)) + "\t\r\n";
-    }
+    const auto file = tables::many_long_and_short_lines();
     const scratch_dir dir;
-    const auto result = run_program(csvlist, {dir.write("big.csv", csv)});
+    const auto result = run_program(csvlist, {dir.write("big.csv", file.csv)});
     EXPECT_EQ(result.status, 0);
-    EXPECT_TRUE(same_bytes(listing, result.out));
+    EXPECT_TRUE(same_bytes(file.listing, result.out));
 }
 
 TEST(Csvlist, PrintsUsageForAWrongArgumentCount)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "lbllist/label.hpp"
+#include "end_to_end_tables.hpp"
 #include "programs.hpp"
 
 namespace todo {
@@ -14,39 +15,11 @@ namespace {
 
 using namespace std::string_literals;
 
-// 120 bytes before the field, with CRs, line feeds and 0x1A among them, so
-// that any text translation on reading would move the field.
-std::string with_field(const std::string& field)
-{
-    std::string head;
-    while (head.size() < 120)
-        head += "ab\r\n\x1a\r";
-    head.resize(120);
-    return head + field;
-}
-
-struct label_case {
-    const char* name;
-    std::string file;
-    std::string label;
-};
+using tables::with_field;
 
 TEST(Lbllist, PrintsTheNameAndLabelOfEachFile)
 {
-    const std::string all_33 = "abcdefghijklmnopqrstuvwxyz0123456";
-    const std::vector<label_case> cases = {
-        {"empty file", "", ""},
-        {"file of 120 bytes", with_field(""), ""},
-        {"file of 121 bytes", with_field("x"), "x"},
-        {"file of 130 bytes without NUL", with_field("abcdefghij"), "abcdefghij"},
-        {"label ended by NUL", with_field("label\0rest of the field"s), "label"},
-        {"field without NUL gives all 33 bytes", with_field(all_33 + "after the field"), all_33},
-        {"field beginning with NUL", with_field("\0abc"s + std::string(40, 'z')), ""},
-        {"line feed printed as CR LF", with_field("one\ntwo\0"s), "one\r\ntwo"},
-        {"CR and 0x1A printed unchanged", with_field("a\rb\x1a" "c\0"s), "a\rb\x1a" "c"},
-        {"high bytes printed unchanged", with_field("\xff\x80\0"s), "\xff\x80"},
-    };
-    for (const auto& row : cases) {
+    for (const auto& row : tables::label_cases()) {
         SCOPED_TRACE(row.name);
         const scratch_dir dir;
         const auto file = dir.write("file", row.file);

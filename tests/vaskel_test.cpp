@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "end_to_end_tables.hpp"
 #include "models.hpp"
 #include "programs.hpp"
 
@@ -146,18 +147,7 @@ TEST(Vaskel, TakesTheOldFileFromDevNull)
 // block boundary, converts as the plain model says.
 TEST(Vaskel, ConvertsAFileOfManyBlocks)
 {
-    std::string old_data;
-    for (int i = 0; i < 10; ++i)
-        old_data += std::to_string(i) + " Category " + std::to_string(i) + "\r\n";
-    old_data += "~\r\n";
-    for (int i = 0; i < 20000; ++i) {
-        old_data += std::to_string(i % 10) + " " + static_cast<char>('A' + i % 26) + "\r\ntext one\r\ntwo\r\nthree\r\n";
-        old_data += std::to_string(i % 6) + (i % 4 == 0 ? "-" : " ") + std::to_string(i) + "\r\nab" +
-                    (i % 3 == 0 ? "-" : " ") + "\r\n";
-        for (int n = 0; n < i % 5; ++n)
-            old_data += "note ~~" + std::string(static_cast<std::size_t>(i % 37), 'x') + "\r\n";
-        old_data += "~\r\n";
-    }
+    const std::string old_data = tables::file_of_many_blocks();
     const scratch_dir dir;
     const auto old_file = dir.write("old.txt", old_data);
     const auto new_file = dir.path("new.csv");

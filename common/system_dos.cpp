@@ -1,0 +1,292 @@
+#include "common/system.hpp"
+
+#include <algorithm>
+#include <string_view>
+
+#include "dos/dos_calls.hpp"
+#include "dos/names.hpp"
+
+namespace todo::sys {
+namespace {
+
+using dos::call_dos;
+using dos::offset_of;
+using dos::registers;
+
+// DOS error codes.
+constexpr std::uint16_t file_not_found = 2;
+constexpr std::uint16_t path_not_found = 3;
+constexpr std::uint16_t access_denied = 5;
+constexpr std::uint16_t invalid_handle = 6;
+
+// The device information of IOCTL function 0.
+constexpr std::uint16_t is_device = 0x80;
+constexpr std::uint16_t is_raw = 0x20;
+constexpr std::uint16_t console_input = 0x01;
+constexpr std::uint16_t console_output = 0x02;
+constexpr std::uint16_t drive_bits = 0x3f;
+constexpr std::uint16_t directory_attribute = 0x10;
+
+// DOS counts a transfer in 16 bits.
+constexpr std::size_t largest_transfer = 0xfe00;
+
+std::uint16_t last_failure = 0;
+
+// What a file opened here is, by its handle: DOS cannot say which file a
+// handle is open on, so the key of its true name is kept from the open.
+// A handle not opened here, or opened on a name whose true name DOS could
+// not give, has none.
+constexpr int known_handles = 32;
+struct handle_file {
+    std::uint64_t key = 0;
+    bool known = false;
+};
+handle_file opened[known_handles];
+
+bool failed(registers& r)
+{
+    if (call_dos(r))
+        return false;
+    last_failure = r.ax;
+    return true;
+}
+
+std::optional<std::uint16_t> device_information(int fd)
+{
+    registers r;
+    r.ax = 0x4400;
+    r.bx = static_cast<std::uint16_t>(fd);
+    if (failed(r))
+        return std::nullopt;
+    return r.dx;
+}
+
+// A device writes its bytes as they are only in raw mode; in cooked mode
+// DOS would stop at a 0x1A and look at each byte for Ctrl-C.
+void make_raw(int fd)
+{
+    const auto information = device_information(fd);
+    if (!information || (*information & is_device) == 0 || (*information & is_raw) != 0)
+        return;
+    registers r;
+    r.ax = 0x4401;
+    r.bx = static_cast<std::uint16_t>(fd);
+    r.dx = static_cast<std::uint16_t>((*information & 0xff) | is_raw);
+    call_dos(r);
+}
+
+// The key of the file that `name` names, from its true name.
+std::optional<std::uint64_t> key_of(const char* name)
+{
+    char true_name[129] = {};
+    registers r;
+    r.ax = 0x6000;
+    r.si = offset_of(name);
+    r.di = offset_of(true_name);
+    if (failed(r))
+        return std::nullopt;
+    return dos::file_key(true_name);
+}
+
+bool is_folder(const char* name)
+{
+    registers r;
+    r.ax = 0x4300;
+    r.dx = offset_of(name);
+    return !failed(r) && (r.cx & directory_attribute) != 0;
+}
+
+void forget(int fd)
+{
+    if (fd >= 0 && fd < known_handles)
+        opened[fd] = {};
+}
+
+// Keeps what the file that `fd` was opened on is.
+int remember(int fd, const char* name)
+{
+    if (fd < 0 || fd >= known_handles)
+        return fd;
+    const auto information = device_information(fd);
+    if (information && (*information & is_device) != 0)
+        return fd;
+    const auto key = key_of(name);
+    opened[fd] = {key.value_or(0), key.has_value()};
+    return fd;
+}
+
+// DOS takes no wildcard in the name of a file to open or create, though
+// DOSBox makes a file of that name.
+bool has_wildcard(const char* name)
+{
+    for (; *name != '\0'; ++name)
+        if (*name == '*' || *name == '?')
+            return true;
+    return false;
+}
+
+int open_file(const char* name, std::uint16_t function)
+{
+    if (has_wildcard(name)) {
+        last_failure = path_not_found;
+        return -1;
+    }
+    registers r;
+    r.ax = function;
+    r.cx = 0;
+    r.dx = offset_of(name);
+    if (failed(r))
+        return -1;
+    return r.ax;
+}
+
+} // namespace
+
+void prepare_process()
+{
+    for (int fd = standard_input; fd <= standard_error; ++fd) {
+        if (!device_information(fd) && last_failure == invalid_handle) {
+            const int opened_fd = open_file("NUL", 0x3d00);
+            if (opened_fd != fd && opened_fd >= 0)
+                close(opened_fd);
+        }
+    }
+    make_raw(standard_output);
+    make_raw(standard_error);
+}
+
+int open_for_reading(const char* name)
+{
+    const int fd = open_file(name, 0x3d00);
+    if (fd < 0)
+        return fd;
+    const auto information = device_information(fd);
+    if (!information || ((*information & is_device) == 0 && is_folder(name))) {
+        close(fd);
+        last_failure = access_denied;
+        return -1;
+    }
+    return remember(fd, name);
+}
+
+int open_for_reading_at_once(const char* name)
+{
+    return open_for_reading(name);
+}
+
+int create_for_writing(const char* name)
+{
+    const int fd = open_file(name, 0x3c00);
+    if (fd >= 0)
+        make_raw(fd);
+    return remember(fd, name);
+}
+
+std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
+{
+    registers r;
+    r.ax = 0x3f00;
+    r.bx = static_cast<std::uint16_t>(fd);
+    r.cx = static_cast<std::uint16_t>(std::min(size, largest_transfer));
+    r.dx = offset_of(data);
+    if (failed(r))
+        return -1;
+    return r.ax;
+}
+
+// DOS reports a full disk as a short count.
+bool write_all(int fd, const char* data, std::size_t size)
+{
+    while (size > 0) {
+        registers r;
+        r.ax = 0x4000;
+        r.bx = static_cast<std::uint16_t>(fd);
+        r.cx = static_cast<std::uint16_t>(std::min(size, largest_transfer));
+        r.dx = offset_of(data);
+        if (failed(r) || r.ax == 0)
+            return false;
+        data += r.ax;
+        size -= r.ax;
+    }
+    return true;
+}
+
+bool close(int fd)
+{
+    registers r;
+    r.ax = 0x3e00;
+    r.bx = static_cast<std::uint16_t>(fd);
+    if (failed(r))
+        return false;
+    forget(fd);
+    return true;
+}
+
+bool failed_as_not_open()
+{
+    return last_failure == invalid_handle;
+}
+
+bool failed_as_absent()
+{
+    return last_failure == file_not_found || last_failure == path_not_found;
+}
+
+// A device has no place to seek to: a read would wait for it instead.
+bool seek_to(int fd, std::uint64_t offset)
+{
+    const auto information = device_information(fd);
+    if (!information || (*information & is_device) != 0 || offset > 0xffffffffu)
+        return false;
+    registers r;
+    r.ax = 0x4200;
+    r.bx = static_cast<std::uint16_t>(fd);
+    r.cx = static_cast<std::uint16_t>(offset >> 16);
+    r.dx = static_cast<std::uint16_t>(offset);
+    return !failed(r) && (std::uint32_t{r.dx} << 16 | r.ax) == offset;
+}
+
+// Files whose name DOS could not tell are keyed by their handle, which no
+// key from a name has: they are never taken for another file.
+std::optional<file_identity> identity_of(int fd)
+{
+    const auto information = device_information(fd);
+    if (!information)
+        return std::nullopt;
+    if ((*information & is_device) != 0)
+        return file_identity{file_kind::character_device};
+    const std::uint64_t drive = *information & drive_bits;
+    if (fd >= 0 && fd < known_handles && opened[fd].known)
+        return file_identity{file_kind::regular, drive, opened[fd].key};
+    return file_identity{file_kind::regular, drive, (std::uint64_t{1} << 63) | static_cast<std::uint64_t>(fd)};
+}
+
+std::optional<file_identity> identity_of(const char* name)
+{
+    const int fd = open_file(name, 0x3d00);
+    if (fd < 0)
+        return std::nullopt;
+    const auto information = device_information(fd);
+    const auto key = key_of(name);
+    const bool folder = information && (*information & is_device) == 0 && is_folder(name);
+    close(fd);
+    if (!information)
+        return std::nullopt;
+    if ((*information & is_device) != 0)
+        return file_identity{file_kind::character_device};
+    if (folder)
+        return file_identity{file_kind::directory};
+    if (!key)
+        return std::nullopt;
+    const std::uint64_t drive = *information & drive_bits;
+    return file_identity{file_kind::regular, drive, *key};
+}
+
+bool is_terminal(int fd)
+{
+    const auto information = device_information(fd);
+    return information && (*information & is_device) != 0 &&
+           (*information & (console_input | console_output)) != 0;
+}
+
+} // namespace todo::sys

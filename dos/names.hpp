@@ -1,0 +1,17 @@
+#pragma once
+// DOS file names as the DOS system file compares them, as a plain function
+// so that it is tested on any system.
+
+#include <cstdint>
+#include <string_view>
+
+namespace todo::dos {
+
+// A key of the file that a fully qualified DOS name ("C:\DIR\FILE.EXT", as
+// int 21h function 60h gives it) names: the same for every spelling of
+// the name, in any case, and for a part longer than DOS keeps (eight
+// characters and three after the dot), which DOS cuts to that length.
+// Its top bit is clear.
+std::uint64_t file_key(std::string_view true_name);
+
+} // namespace todo::dos

@@ -1,0 +1,131 @@
+// The start of a DOS program: the segments, the stack, cleared data, the
+// heap, the critical-error handler, and the arguments from the command
+// tail and the environment; then main, and its status as the errorlevel.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "dos/command_line.hpp"
+#include "dos/dos_calls.hpp"
+#include "dos/start.hpp"
+
+extern "C" {
+extern char __bss_start[];
+extern char __bss_end[];
+using init_function = void (*)();
+extern init_function __init_array_start[];
+extern init_function __init_array_end[];
+[[noreturn]] void todo_dos_start(std::uint32_t psp);
+}
+
+// In a freestanding program main is an ordinary function.
+int main(int argc, char** argv);
+
+namespace todo::dos {
+namespace {
+
+constexpr std::uint16_t tail_offset = 0x80;
+constexpr std::uint16_t environment_segment = 0x2c;
+// The environment is at most 32 KiB; the path after it at most 128 bytes.
+constexpr std::size_t largest_environment = 0x8000 + 0x80;
+constexpr std::size_t longest_path = 128;
+
+char tail[longest_tail];
+std::size_t tail_size = 0;
+char tail_texts[argument_text_room];
+char program_path[longest_path];
+char* argument_values[most_arguments + 2];
+
+// DOS asks this handler what to do when a disk or a device fails (a disk
+// that is write-protected, a printer that is not there): fail the call,
+// which the program then sees as an error, rather than ask the user.
+[[gnu::naked]] void fail_critical_errors()
+{
+    asm("movb $3, %al\n\t"
+        "iret");
+}
+
+void catch_critical_errors()
+{
+    // DS:DX is the handler, in the code segment.
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%cs\n\t"
+                 "popw %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 :
+                 : "a"(std::uint16_t{0x2524}), "d"(reinterpret_cast<std::uintptr_t>(&fail_critical_errors))
+                 : "memory");
+}
+
+std::size_t take_arguments(std::uint16_t psp)
+{
+    const std::size_t size = far_byte(psp, tail_offset);
+    for (; tail_size < size && tail_size < longest_tail; ++tail_size) {
+        tail[tail_size] = static_cast<char>(far_byte(psp, static_cast<std::uint16_t>(tail_offset + 1 + tail_size)));
+        if (tail[tail_size] == '\r')
+            break;
+    }
+    argument_values[0] = program_path;
+    const std::uint16_t environment = far_word(psp, environment_segment);
+    if (environment != 0) {
+        const auto byte_at = [environment](std::size_t i) {
+            return far_byte(environment, static_cast<std::uint16_t>(i));
+        };
+        std::size_t from = program_path_start(byte_at, largest_environment);
+        for (std::size_t i = 0; from < largest_environment && i + 1 < longest_path; ++i, ++from) {
+            program_path[i] = static_cast<char>(byte_at(from));
+            if (program_path[i] == '\0')
+                break;
+        }
+    }
+    return 1 + split_command_tail(command_tail(), tail_texts, argument_values + 1);
+}
+
+} // namespace
+
+std::string_view command_tail()
+{
+    return {tail, tail_size};
+}
+
+[[gnu::weak]] arguments expand_arguments(arguments given)
+{
+    return given;
+}
+
+} // namespace todo::dos
+
+// CS is the code segment; DS and ES the PSP's; SS the data segment, and SP
+// its top, as the header says.
+extern "C" [[gnu::naked, gnu::section(".text.start")]] void _start()
+{
+    asm("movw %es, %bx\n\t"
+        "movw %ss, %ax\n\t"
+        "movw %ax, %ds\n\t"
+        "movw %ax, %es\n\t"
+        "xorl %esp, %esp\n\t"
+        "cld\n\t"
+        "movl $__bss_start, %edi\n\t"
+        "movl $__bss_end, %ecx\n\t"
+        "subl %edi, %ecx\n\t"
+        "xorb %al, %al\n\t"
+        "rep stosb\n\t"
+        "movzwl %bx, %ebx\n\t"
+        "pushl %ebx\n\t"
+        "calll todo_dos_start");
+}
+
+extern "C" void todo_dos_start(std::uint32_t psp)
+{
+    using namespace todo::dos;
+    catch_critical_errors();
+    start_heap();
+    const std::size_t count = take_arguments(static_cast<std::uint16_t>(psp));
+    argument_values[count] = nullptr;
+    for (init_function* init = __init_array_start; init != __init_array_end; ++init)
+        (*init)();
+    const arguments given = expand_arguments({static_cast<int>(count), argument_values});
+    std::exit(main(given.count, given.values));
+}

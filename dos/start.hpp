@@ -1,0 +1,34 @@
+#pragma once
+// What the DOS start-up code and the DOS C library functions share.
+
+#include <string_view>
+
+#include "dos/heap.hpp"
+
+namespace todo::dos {
+
+// The program's arguments, argument 0 first, and a null pointer after them.
+struct arguments {
+    int count;
+    char** values;
+};
+
+// The arguments main is given.  This definition gives them as they were
+// split; a program linked with dos/wildcards.cpp (lbllist) gets its
+// wildcards expanded instead.
+arguments expand_arguments(arguments given);
+
+// The command tail as DOS passed it, up to its CR.
+std::string_view command_tail();
+
+// Gives the heap the memory between the program's data and its stack.
+void start_heap();
+// The heap of malloc, realloc and free.
+const heap& program_heap();
+
+// Called as the program ends, by exit() and so after main returns.  It
+// does nothing, but in a program linked with dos/memory_report.cpp, which
+// reports how far the heap and the stack reached.
+void report_memory();
+
+} // namespace todo::dos

@@ -1,0 +1,221 @@
+// The parts of the DOS start-up code and system file that are plain code:
+// the command tail split into arguments, the program's path found after
+// the environment, the keys that tell files apart, and the heap.
+
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dos/command_line.hpp"
+#include "dos/heap.hpp"
+#include "dos/names.hpp"
+
+namespace todo {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> split(std::string_view tail)
+{
+    std::array<char, dos::argument_text_room> texts{};
+    std::array<char*, dos::most_arguments> arguments{};
+    const std::size_t count = dos::split_command_tail(tail, texts.data(), arguments.data());
+    return {arguments.begin(), arguments.begin() + static_cast<std::ptrdiff_t>(count)};
+}
+
+struct split_case {
+    const char* tail;
+    std::vector<std::string> arguments;
+};
+
+TEST(DosCommandTail, IsSplitAsTheMicrosoftRuntimeSplitsACommandLine)
+{
+    const std::vector<split_case> cases = {
+        {"", {}},
+        {"   \t ", {}},
+        {" TODO.TXT TODO.CSV", {"TODO.TXT", "TODO.CSV"}},
+        {"\tA\t\tB ", {"A", "B"}},
+        {" A B\rC D", {"A", "B"}},
+        {" \"A B\" C", {"A B", "C"}},
+        {" A\"B C\"D", {"AB CD"}},
+        {" \"\" X", {"", "X"}},
+        {" \"A \"\"B\"\" C\"", {"A \"B\" C"}},
+        {" C:\\DIR\\ X", {"C:\\DIR\\", "X"}},
+        {" \"C:\\DIR\\\\\" X", {"C:\\DIR\\", "X"}},
+        {" A\\\"B", {"A\"B"}},
+        {" A\\\\\\\"B", {"A\\\"B"}},
+        {" A\\\\\"B C\"", {"A\\B C"}},
+        {" \"unclosed quote", {"unclosed quote"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.tail);
+        EXPECT_EQ(split(row.tail), row.arguments);
+    }
+}
+
+TEST(DosCommandTail, HoldsTheLongestTailThatDosPasses)
+{
+    const std::string one_letter_each = [] {
+        std::string tail;
+        for (std::size_t i = 0; i < dos::longest_tail / 2; ++i)
+            tail += " x";
+        return tail + " ";
+    }();
+    EXPECT_EQ(split(one_letter_each).size(), dos::longest_tail / 2);
+    const std::string quotes(dos::longest_tail, '"');
+    EXPECT_EQ(split(quotes), (std::vector<std::string>{std::string((dos::longest_tail - 1) / 2, '"')}));
+    EXPECT_EQ(split(" " + std::string(200, 'y')), (std::vector<std::string>{std::string(dos::longest_tail - 1, 'y')}));
+}
+
+std::size_t path_start(const std::string& environment)
+{
+    return dos::program_path_start([&](std::size_t i) { return environment[i]; }, environment.size());
+}
+
+TEST(DosEnvironment, GivesTheProgramPathAfterItsStrings)
+{
+    const std::string path = "C:\\TOOLS\\CSVLIST.EXE\0"s;
+    const std::string strings = "PATH=C:\\DOS\0COMSPEC=C:\\COMMAND.COM\0\0"s;
+    EXPECT_EQ(path_start(strings + "\1\0"s + path), strings.size() + 2);
+    EXPECT_EQ(path_start("\0\1\0"s + path), 3u) << "no strings";
+    EXPECT_EQ(path_start(strings + "\2\0"s + path), strings.size() + 2 + path.size()) << "a count other than 1";
+    EXPECT_EQ(path_start(strings), strings.size()) << "DOS 2: no count";
+    EXPECT_EQ(path_start("PATH=C:\\DOS"), 11u) << "strings that do not end";
+}
+
+TEST(DosFileKey, IsTheSameForEverySpellingOfAName)
+{
+    const std::vector<std::vector<std::string>> same = {
+        {"C:\\LISTS\\TODO.TXT", "c:\\lists\\todo.txt", "C:/LISTS/TODO.TXT", "C:\\Lists\\Todo.Txt"},
+        {"C:\\TODOLIST.TXT", "C:\\TODOLISTX.TXT", "C:\\TODOLIST.TXTX"},
+        {"C:\\LONGFOLDER\\A", "C:\\LONGFOLDERNAME\\A"},
+    };
+    for (const auto& names : same)
+        for (const auto& name : names)
+            EXPECT_EQ(dos::file_key(name), dos::file_key(names.front())) << name;
+}
+
+TEST(DosFileKey, TellsDifferentFilesApart)
+{
+    const std::vector<std::string> names = {
+        "C:\\TODO.TXT", "D:\\TODO.TXT", "C:\\TODO.CSV", "C:\\TODO",    "C:\\TODO.TX",
+        "C:\\A\\TODO.TXT", "C:\\TODOLIS.TXT", "C:\\TODO.TXT\\X", "C:\\AB\\C", "C:\\A\\BC",
+    };
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(dos::file_key(names[i]), dos::file_key(names[j])) << names[i] << " and " << names[j];
+    for (const auto& name : names)
+        EXPECT_EQ(dos::file_key(name) >> 63, 0u) << name;
+}
+
+// A heap over memory of its own, 8-aligned as DOS's data segment is.
+class test_heap {
+public:
+    explicit test_heap(std::size_t size) : memory_(size / 8 + 1), heap_(memory_.data(), memory_.data() + size / 8) {}
+    dos::heap& operator*() { return heap_; }
+    dos::heap* operator->() { return &heap_; }
+    std::size_t offset(const void* p) const
+    {
+        return static_cast<std::size_t>(static_cast<const char*>(p) - reinterpret_cast<const char*>(memory_.data()));
+    }
+
+private:
+    std::vector<std::uint64_t> memory_;
+    dos::heap heap_;
+};
+
+TEST(DosHeap, GivesOutBlocksUntilItsMemoryRunsOut)
+{
+    test_heap heap(4096);
+    std::vector<void*> blocks;
+    while (void* block = heap->allocate(100)) {
+        std::memset(block, static_cast<int>(blocks.size()), 100);
+        blocks.push_back(block);
+    }
+    EXPECT_GE(blocks.size(), 30u);
+    EXPECT_LE(blocks.size(), 4096u / 100);
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        EXPECT_EQ(static_cast<unsigned char*>(blocks[i])[99], i) << "block " << i << " was written over";
+    EXPECT_EQ(heap->allocate(0), nullptr) << "even an empty block needs room";
+    EXPECT_LE(heap->largest_free(), 100u);
+    EXPECT_LE(heap->peak(), 4096u);
+}
+
+TEST(DosHeap, JoinsFreedNeighboursIntoOneBlock)
+{
+    test_heap heap(4096);
+    void* a = heap->allocate(1000);
+    void* b = heap->allocate(1000);
+    void* c = heap->allocate(1000);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(heap->allocate(2500), nullptr);
+    heap->release(a);
+    heap->release(b);
+    void* joined = heap->allocate(2000);
+    EXPECT_EQ(joined, a) << "the first free run that is large enough is taken";
+    heap->release(joined);
+    heap->release(c);
+    EXPECT_GE(heap->largest_free(), 4000u);
+    heap->release(nullptr);
+}
+
+TEST(DosHeap, GrowsTheTopBlockInPlaceAndMovesOneThatIsHemmedIn)
+{
+    test_heap heap(16384);
+    auto* first = static_cast<char*>(heap->allocate(100));
+    void* next = heap->allocate(100);
+    std::memcpy(first, "kept bytes", 10);
+
+    auto* moved = static_cast<char*>(heap->reallocate(first, 1000));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NE(moved, first) << "the next block stands in the way";
+    EXPECT_EQ(std::string(moved, 10), "kept bytes");
+
+    auto* grown = static_cast<char*>(heap->reallocate(moved, 8000));
+    EXPECT_EQ(grown, moved) << "the top block grows in place";
+    EXPECT_EQ(std::string(grown, 10), "kept bytes");
+    EXPECT_EQ(heap->reallocate(grown, 100000), nullptr);
+    EXPECT_EQ(std::string(grown, 10), "kept bytes") << "a failed growth leaves the block as it was";
+
+    auto* shrunk = static_cast<char*>(heap->reallocate(grown, 10));
+    EXPECT_EQ(shrunk, grown);
+    void* after = heap->allocate(4000);
+    EXPECT_GT(heap.offset(after), heap.offset(next)) << "what a shrunk block gave back is used";
+    EXPECT_LT(heap.offset(after), heap.offset(shrunk) + 200);
+    EXPECT_NE(heap->reallocate(nullptr, 10), nullptr) << "a null block is allocated";
+}
+
+TEST(DosHeap, KeepsHowFarItsBlocksReached)
+{
+    test_heap heap(4096);
+    EXPECT_EQ(heap->size(), 4096u);
+    EXPECT_EQ(heap->peak(), 0u);
+    void* first = heap->allocate(100);
+    EXPECT_GE(heap->peak(), 100u);
+    EXPECT_LE(heap->peak(), 100u + 64) << "a block costs its header and its alignment";
+    void* second = heap->allocate(1000);
+    const std::size_t both = heap->peak();
+    EXPECT_GE(both, 1100u);
+    heap->release(second);
+    heap->release(first);
+    EXPECT_EQ(heap->peak(), both) << "the peak is the most ever reached";
+    void* grown = heap->reallocate(heap->allocate(10), 2000);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_GE(heap->peak(), 2000u) << "a block grown in place reaches further";
+}
+
+TEST(DosHeap, HasNoMemoryWhenGivenTooLittle)
+{
+    test_heap heap(8);
+    EXPECT_EQ(heap->allocate(1), nullptr);
+    EXPECT_EQ(heap->largest_free(), 0u);
+    EXPECT_EQ(heap->size(), 0u);
+}
+
+} // namespace
+} // namespace todo

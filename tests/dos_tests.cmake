@@ -1,0 +1,60 @@
+# The DOS build's tests.  RUN.EXE starts each case with its standard
+# streams in files and keeps its errorlevel; INT24.EXE raises a critical
+# error.  The cases and what they must give come from the same tables and
+# byte models as the Linux tests: the Linux test program todo_dos_tests,
+# of the host's own build (host_tests.cmake), lays them out, runs them in
+# DOSBox and checks them.
+todo_require(dosbox)
+todo_require(zip)
+find_program(TODO_DOSBOX dosbox REQUIRED)
+
+foreach(program IN ITEMS run int24)
+    if(program STREQUAL "run")
+        add_executable(run dos_runner.cpp)
+    else()
+        add_executable(int24 dos_critical_error.cpp)
+    endif()
+    target_link_libraries(${program} PRIVATE todo_product todo_warnings)
+    todo_dos_program(${program})
+endforeach()
+
+set(HOST_TARGETS todo_dos_tests)
+if(TODO_DOS_MEMORY_REPORT)
+    list(APPEND HOST_TARGETS todo_dos_memory_tests)
+endif()
+include(host_tests.cmake)
+
+# The boundaries of blocks of these sizes are met; they bracket the
+# programs' own.
+set(block_sizes 1024,2048,4096,8192)
+set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>)
+set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DOS_BLOCK_SIZES=${block_sizes}
+    TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox)
+# The longest first, so that they end together: the devices' test waits
+# a second for each write that DOSBox's serial ports fail.
+set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
+    DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
+    DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
+    DosPrograms.ExpandWildcardsInLbllistOnly)
+# Programs that tell their memory pass the same tests, and are measured.
+if(TODO_DOS_MEMORY_REPORT)
+    list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})
+    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines)
+endif()
+foreach(test IN LISTS tests)
+    string(REGEX REPLACE "^[A-Za-z]+[.]" "" name ${test})
+    if(test MATCHES "^DosMemory[.]")
+        set(program ${TODO_HOST_BUILD}/tests/todo_dos_memory_tests)
+    else()
+        set(program ${TODO_HOST_BUILD}/tests/todo_dos_tests)
+    endif()
+    add_test(NAME dos_${name} COMMAND ${program} --gtest_brief=1 --gtest_filter=${test})
+    set_tests_properties(dos_${name} PROPERTIES LABELS end-to-end TIMEOUT 300
+        ENVIRONMENT "${environment}")
+endforeach()
+
+add_test(NAME dos_package
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DVERSION=${PROJECT_VERSION} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_dos.cmake)
+set_tests_properties(dos_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
