@@ -233,14 +233,17 @@ struct tool_run {
     std::vector<fault_row> rows;
 };
 
-// The error a failed call of `kind` is given: one the system gives there.
-std::string failure_of(const std::string& kind)
+// The errors a failed call of `kind` is given: ones the system gives
+// there, and for fcntl also one it does not, since a tool must take only
+// EBADF as a descriptor not open.
+std::vector<std::string> failures_of(const std::string& kind)
 {
-    static const std::map<std::string, std::string> errors = {
-        {"openat", "EACCES"}, {"stat", "EACCES"},       {"fstat", "EOVERFLOW"}, {"fcntl", "EBADF"},
-        {"lseek", "ESPIPE"},  {"rt_sigaction", "EINVAL"}, {"ioctl", "ENOTTY"}};
-    const auto error = errors.find(kind);
-    return error != errors.end() ? error->second : "EIO";
+    static const std::map<std::string, std::vector<std::string>> errors = {
+        {"openat", {"EACCES"}},  {"stat", {"EACCES"}},         {"fstat", {"EOVERFLOW"}},
+        {"fcntl", {"EBADF", "EINVAL"}}, {"lseek", {"ESPIPE"}}, {"rt_sigaction", {"EINVAL"}},
+        {"ioctl", {"ENOTTY"}}};
+    const auto found = errors.find(kind);
+    return found != errors.end() ? found->second : std::vector<std::string>{"EIO"};
 }
 
 // The calls that a signal can interrupt.
@@ -440,7 +443,8 @@ std::vector<fault_point> fault_points(const tool_run& run, const std::vector<sys
             continue;
         }
         used[static_cast<std::size_t>(row - run.rows.begin())] = true;
-        points.push_back({&run, call, failure_of(call.kind), row->failed, traced});
+        for (const auto& error : failures_of(call.kind))
+            points.push_back({&run, call, error, row->failed, traced});
         if (interruptible(call.kind) && row->may_be_interrupted)
             points.push_back({&run, call, "EINTR", call.kind == "close" ? row->failed : run.clean, traced});
     }
