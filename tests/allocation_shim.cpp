@@ -20,6 +20,7 @@ void __libc_free(void* block);
 namespace {
 
 std::size_t held = 0;
+bool lifted = false;
 
 std::size_t heap_limit()
 {
@@ -27,7 +28,7 @@ std::size_t heap_limit()
         const char* setting = std::getenv("TODO_HEAP_LIMIT");
         return setting != nullptr ? std::strtoull(setting, nullptr, 10) : ~std::size_t{0};
     }();
-    return limit;
+    return lifted ? ~std::size_t{0} : limit;
 }
 
 bool may_take(std::size_t size, std::size_t given_back = 0)
@@ -51,6 +52,13 @@ std::size_t size_of(void* block)
 }
 
 } // namespace
+
+// For the coverage build's programs, whose profile is written at their
+// end with memory of the heap.
+extern "C" void todo_lift_heap_limit()
+{
+    lifted = true;
+}
 
 extern "C" void* malloc(std::size_t size)
 {

@@ -124,6 +124,10 @@ std::vector<system_call> calls_from_main(const std::string& trace)
         const std::string result = parts[3];
         const auto fd = descriptor_in(arguments.substr(0, arguments.find(", ")));
         in_main = in_main || (call.name == "fcntl" && fd == 0 && arguments.find("F_GETFD") != std::string::npos);
+        // A program of the coverage build lifts the tests' limits at its
+        // end, to write its profile: the calls from there on are that.
+        if (in_main && call.name == "prlimit64")
+            break;
         if (!in_main || call.name == "exit_group" || not_the_tools_own(call.name))
             continue;
         call.kind = call.name;
@@ -429,7 +433,8 @@ void expect_outcome(const tool_run& run, const outcome& expected, const run_resu
 std::vector<fault_point> fault_points(const tool_run& run, const std::vector<system_call>& clean)
 {
     std::vector<fault_point> points;
-    std::set<std::string> names;
+    // And where the coverage build's end begins.
+    std::set<std::string> names = {"prlimit64"};
     for (const auto& call : clean)
         names.insert(call.name);
     std::string traced;
