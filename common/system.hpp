@@ -17,7 +17,9 @@ inline constexpr int standard_error = 2;
 // Readies the process for the tools.  Opens any of the descriptors 0 to 2
 // that is closed on the null device, read-only, so that no data file is
 // given a standard descriptor and a write to a closed standard output
-// still fails.  Switches standard output and standard error to binary,
+// still fails; where one would stay closed for want of the null device,
+// so that the next file opened would take its number, ends the program
+// with status 1.  Switches standard output and standard error to binary,
 // where the system translates.  Makes a write beyond the file-size limit
 // fail as a write, where the system would otherwise end the program.
 void prepare_process();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 namespace todo::sys {
 namespace {
@@ -70,7 +71,11 @@ void prepare_process()
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
         const int opened = ::open("/dev/null", O_RDONLY);
-        if (opened != fd && opened >= 0)
+        // Left closed, the descriptor would go to the next file opened,
+        // and a message or a listing into it.
+        if (opened < 0)
+            std::exit(EXIT_FAILURE);
+        if (opened != fd)
             ::close(opened);
     }
     ::signal(SIGXFSZ, SIG_IGN);

@@ -22,6 +22,7 @@ namespace {
 std::size_t held = 0;
 bool limit_read = false;
 std::size_t limit = 0;
+bool lifted = false;
 
 // Read at the first allocation; the programs have one thread.
 std::size_t heap_limit()
@@ -31,7 +32,7 @@ std::size_t heap_limit()
         limit = setting != nullptr ? std::strtoull(setting, nullptr, 10) : ~std::size_t{0};
         limit_read = true;
     }
-    return limit;
+    return lifted ? ~std::size_t{0} : limit;
 }
 
 bool may_take(std::size_t size, std::size_t given_back = 0)
@@ -55,6 +56,13 @@ std::size_t size_of(void* block)
 }
 
 } // namespace
+
+// For the coverage build's programs, whose profile is written at their
+// end with memory of the heap.
+extern "C" void todo_lift_heap_limit()
+{
+    lifted = true;
+}
 
 extern "C" void* malloc(std::size_t size)
 {

@@ -52,8 +52,11 @@ constexpr int first_spare_descriptor = 100;
     for (const int source : sources)
         if (source > 2)
             ::close(source);
-    if (max_file_size > 0) {
-        const rlimit limit{max_file_size, max_file_size};
+    // Only the soft limit: the hard one is left where it was, so that the
+    // coverage build's programs can lift the limit to write their profile.
+    rlimit limit{};
+    if (max_file_size > 0 && ::getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = max_file_size;
         ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     ::execve(program, argv, environ);

@@ -6,8 +6,6 @@
 // the tool, and against what the tool promises for that kind of fault.
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -15,7 +13,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +20,7 @@
 #include "child_process.hpp"
 #include "common/dos_text.hpp"
 #include "models.hpp"
+#include "strace_runs.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -155,14 +153,6 @@ struct run_outcome {
     std::map<std::string, bool> inputs_unchanged;
 };
 
-std::string asan_options()
-{
-    const char* options = std::getenv("ASAN_OPTIONS");
-    // LeakSanitizer stops the program with ptrace at its end, which
-    // cannot be done under strace.
-    return std::string("ASAN_OPTIONS=") + (options != nullptr ? std::string(options) + ":" : "") + "detect_leaks=0";
-}
-
 std::string short_io_setting(const fault_point& point, const std::string& output)
 {
     const std::string path = point.call.file == "output" ? output : point.call.file;
@@ -183,7 +173,7 @@ std::string strace_injection(const fault_point& point)
 // the address space is kept in one place from run to run.
 std::vector<std::string> strace_command(const std::string& trace, const std::string& calls)
 {
-    return {"-R", strace, "-f", "--seccomp-bpf", "-y", "-o", trace, "-e", "trace=" + calls, "-E", asan_options()};
+    return {"-R", strace, "-f", "--seccomp-bpf", "-y", "-o", trace, "-e", "trace=" + calls, "-E", test::sanitizer_options_under_strace()};
 }
 
 // Runs the tool under strace, with the fault of `point` when there is one.
@@ -347,17 +337,7 @@ expected_run expected_for(const tool_case& tool, const fault_point& point)
 std::vector<run_outcome> run_in_parallel(const tool_case& tool, const std::vector<fault_point>& points)
 {
     std::vector<run_outcome> outcomes(points.size());
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> workers;
-    // More tracers than that only wait on each other.
-    const unsigned count = std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
-    for (unsigned i = 0; i < count; ++i)
-        workers.emplace_back([&] {
-            for (std::size_t n = next++; n < points.size(); n = next++)
-                outcomes[n] = run_traced(tool, points[n]);
-        });
-    for (auto& worker : workers)
-        worker.join();
+    test::run_in_parallel(points.size(), [&](std::size_t n) { outcomes[n] = run_traced(tool, points[n]); });
     return outcomes;
 }
 

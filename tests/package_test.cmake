@@ -474,20 +474,21 @@ file(REMOVE_RECURSE ${unpacked_source}/build/default)
 path_without(hidden_path git lintian strace)
 
 # Configured there, the tests that need no build pass, but the package test
-# and the fault-injection test, which are reported as skipped.
+# and the fault-injection tests, which are reported as skipped.
 set(tests ${unpacked_source}/build/tests)
 run(${CMAKE_COMMAND} -E env PATH=${hidden_path} ${CMAKE_COMMAND} -S ${unpacked_source} -B ${tests} -G Ninja)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env PATH=${hidden_path}
-                        ctest --test-dir ${tests} -R "^(news|package|fault_injection|man_page_.*)$"
+                        ctest --test-dir ${tests} -R "^(news|package|fault_injection|system_call_faults|man_page_.*)$"
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
 set(reported)
-foreach(test IN ITEMS news man_page_vaskel man_page_csvlist man_page_lbllist package fault_injection)
+foreach(test IN ITEMS news man_page_vaskel man_page_csvlist man_page_lbllist package fault_injection
+                     system_call_faults)
     if(output MATCHES "Test +#[0-9]+: ${test} [^\n]*(Passed|Skipped)")
         list(APPEND reported "${test} ${CMAKE_MATCH_1}")
     endif()
 endforeach()
 set(expected_reports "news Passed" "man_page_vaskel Passed" "man_page_csvlist Passed" "man_page_lbllist Passed"
-    "package Skipped" "fault_injection Skipped")
+    "package Skipped" "fault_injection Skipped" "system_call_faults Skipped")
 if(NOT status EQUAL 0 OR NOT reported STREQUAL expected_reports)
     message(FATAL_ERROR "built from the source package without git, lintian and strace, the tests report "
                         "${reported}, not ${expected_reports} (${status}):\n${output}")

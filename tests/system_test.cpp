@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,55 @@ TEST(System, TellsFoldersDevicesAndMissingNamesApart)
     EXPECT_FALSE(sys::same_storage(*by_descriptor, *by_name));
     EXPECT_FALSE(sys::is_terminal(null_device.get()));
     EXPECT_EQ(read_in_pieces(null_device.get(), 64), "");
+}
+
+// From the rule alone: equal numbers are not enough where the kinds
+// differ, a block device is known by the device it stands for, and a
+// character device or a stream is never the same storage as anything.
+TEST(SameStorage, HoldsForOneFileOneBlockDeviceOrOnePipeOnly)
+{
+    using kind = sys::file_kind;
+    struct storage_case {
+        const char* name;
+        sys::file_identity a;
+        sys::file_identity b;
+        bool same;
+    };
+    const sys::file_identity file{kind::regular, 1, 2, 0};
+    const sys::file_identity disk{kind::block_device, 1, 2, 9};
+    const sys::file_identity pipe{kind::pipe, 1, 7, 0};
+    const std::vector<storage_case> cases = {
+        {"one file", file, file, true},
+        {"two files of one device", file, {kind::regular, 1, 3, 0}, false},
+        {"one node number on two devices", file, {kind::regular, 4, 2, 0}, false},
+        {"a file and a folder of the same numbers", file, {kind::directory, 1, 2, 0}, false},
+        {"two nodes of one block device", disk, {kind::block_device, 1, 5, 9}, true},
+        {"one node of two block devices", disk, {kind::block_device, 1, 2, 8}, false},
+        {"a block device and a file of its numbers", disk, {kind::regular, 1, 2, 9}, false},
+        {"a file and a block device of its numbers", {kind::regular, 1, 2, 9}, disk, false},
+        {"the ends of one pipe", pipe, pipe, true},
+        {"two pipes", pipe, {kind::pipe, 1, 8, 0}, false},
+        {"one character device", {kind::character_device, 1, 2, 3}, {kind::character_device, 1, 2, 3}, false},
+        {"one stream", {kind::stream, 1, 2, 0}, {kind::stream, 1, 2, 0}, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(sys::same_storage(row.a, row.b), row.same);
+    }
+}
+
+TEST(IsStream, HoldsForPipesAndStreamsOnly)
+{
+    using kind = sys::file_kind;
+    const std::vector<std::pair<kind, bool>> cases = {
+        {kind::regular, false},         {kind::directory, false}, {kind::block_device, false},
+        {kind::character_device, false}, {kind::pipe, true},      {kind::stream, true},
+        {kind::other, false},
+    };
+    for (const auto& [what, stream] : cases) {
+        SCOPED_TRACE(static_cast<int>(what));
+        EXPECT_EQ(sys::is_stream(what), stream);
+    }
 }
 
 } // namespace
