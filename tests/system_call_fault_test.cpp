@@ -68,12 +68,13 @@ std::string describe(const system_call& call)
     return call.kind + " " + std::to_string(call.nth) + (call.target.empty() ? "" : " on " + call.target);
 }
 
-// The calls of the allocator, the C library's or the sanitizers' own, and
-// the sanitizers' look at their signal stack.  The allocation shim makes
-// memory run short.
+// The calls of the allocator, the C library's or the sanitizers' own (the
+// C library's seeds its heap checks from getrandom at the first
+// allocation, which comes after main), and the sanitizers' look at their
+// signal stack.  The allocation shim makes memory run short.
 bool not_the_tools_own(const std::string& name)
 {
-    static const std::set<std::string> calls = {"mmap", "munmap", "mremap", "brk", "madvise", "sigaltstack"};
+    static const std::set<std::string> calls = {"mmap", "munmap", "mremap", "brk", "madvise", "getrandom", "sigaltstack"};
     return calls.count(name) > 0;
 }
 
@@ -769,7 +770,6 @@ std::vector<tool_run> csvlist_runs()
     const std::string cannot_write = "cannot write standard output\r\n";
     {
         const outcome cannot_open{1, "cannot open /dev/null\r\n", {}};
-        const std::string cannot_read = "cannot read /dev/null\r\n";
         tool_run full;
         full.name = "csvlist /dev/null > /dev/full";
         full.program = CSVLIST_PATH;
@@ -783,11 +783,10 @@ std::vector<tool_run> csvlist_runs()
                            {"fstat", "/dev/null", 2, cannot_open},
                            {"fstat", "stdout", 1, full.clean},
                            {"fstat", "/dev/null", 3, full.clean},
+                           // The empty line that starts the listing goes out
+                           // before the first read, which a failed write
+                           // leaves unmade.
                            {"write", "stdout", 1, full.clean},
-                           // The read after the failed write: the user
-                           // must hear of the listing lost, and may hear of
-                           // the read error too.
-                           {"read", "/dev/null", 1, {1, cannot_write, {}, false, {cannot_read + cannot_write}}},
                            {"close", "/dev/null", 1, full.clean},
                            {"close", "stdout", 1, full.clean},
                            message_row(full.clean),
