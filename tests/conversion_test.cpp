@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "items/layout_v14.hpp"
+#include "models.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -191,6 +192,33 @@ TEST_P(LongLines, AreConvertedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines, ::testing::Values(4096, 64 * 1024, default_block_size));
+
+// A record whose line 0 is begun in the last few bytes of a block, with
+// lines 1 to 5 in the next block and that block full: the held front, and
+// the place of its dash flag, go on into a block that fills the writer.
+TEST(Conversion, CarriesAFrontBegunAtABlocksEndIntoAFullBlock)
+{
+    for (const std::size_t block_size : {std::size_t{4096}, std::size_t{64 * 1024}, default_block_size}) {
+        for (std::size_t before_end = 3; before_end <= 6; ++before_end) {
+            for (const std::size_t past_end : {0u, 1u, 4u}) {
+                SCOPED_TRACE("block size " + std::to_string(block_size) + ", line 0 begun " +
+                             std::to_string(before_end) + " bytes before its end, " + std::to_string(past_end) +
+                             " bytes after");
+                std::string old_data = "0 Home\n~\n" + record("0 A", "1 1", "");
+                const std::string note_end = "\n~\n";
+                old_data += std::string(block_size - before_end - old_data.size() - note_end.size(), 'n') + note_end;
+                ASSERT_EQ(old_data.size(), block_size - before_end);
+                old_data += "3 A" + std::string(before_end - 3 + past_end, ' ') + "\nt1\nt2\nt3\n2 5\nab-\n";
+                while (old_data.size() < 3 * block_size)
+                    old_data += "note\n";
+                old_data += "~\n";
+                const std::string converted = convert_in_memory(old_data, block_size);
+                EXPECT_NE(converted.find("\r\nd,1,1,t1,t2,t3,5,2,0,note\t"), std::string::npos);
+                EXPECT_TRUE(same_bytes(model::conversion(old_data), converted));
+            }
+        }
+    }
+}
 
 TEST(RecordSeparator, IsExactlyOneTilde)
 {
