@@ -5,7 +5,11 @@
 // Each run is held against the clean one, against an independent model of
 // the tool, and against what the tool promises for that kind of fault.
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -31,6 +35,7 @@ using test::scratch_dir;
 
 const std::string strace = test::find_program("strace");
 const std::string setarch = test::find_program("setarch");
+const std::string env = test::find_program("env");
 
 enum class fault { eio, enospc, eintr, half, one_byte };
 
@@ -550,6 +555,47 @@ TEST(FaultInjection, LbllistTakesABadDescriptorAtCloseAsNothingLostOnlyWhenNothi
         EXPECT_EQ(injected->fd, 1);
         EXPECT_EQ(result.status, row.status);
         EXPECT_TRUE(test::same_bytes(row.err, result.err));
+    }
+}
+
+// A write that gives 0 for a count that is not 0 wrote nothing, and made
+// again it would give 0 again: the output is lost, as on a full disk, and
+// the run ends rather than writing for ever.
+TEST(AWriteOfNoBytes, FailsTheRunInsteadOfBeingMadeAgainForever)
+{
+    if (env.empty())
+        GTEST_SKIP() << "env is not installed";
+    const scratch_dir dir;
+    const auto output = dir.path("output").string();
+    const auto err = dir.path("err").string();
+    const std::string cannot_write = "cannot write standard output\r\n";
+    struct no_bytes_case {
+        const char* name;
+        std::string program;
+        std::vector<std::string> args; // "OUTPUT" stands for the run's output
+        std::string message;
+    };
+    const std::vector<no_bytes_case> cases = {
+        {"vaskel", VASKEL_PATH, {SOURCE_DIR "/examples/todo.txt", "OUTPUT"}, "Can't write newfile"},
+        {"csvlist", CSVLIST_PATH, {SOURCE_DIR "/tests/data/todo.csv"}, cannot_write},
+        {"lbllist", LBLLIST_PATH, {SOURCE_DIR "/examples/disk.lbl"}, cannot_write},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove(output);
+        const bool to_standard_output = std::find(row.args.begin(), row.args.end(), "OUTPUT") == row.args.end();
+        std::vector<std::string> args = {"LD_PRELOAD=" SHORT_IO_SHIM_PATH, "TODO_SHORT_IO=write 1 none " + output,
+                                         row.program};
+        for (const auto& arg : row.args)
+            args.push_back(arg == "OUTPUT" ? output : arg);
+        const auto standard_output = to_standard_output ? test::child_stream::file(output, O_WRONLY | O_CREAT | O_TRUNC)
+                                                        : test::child_stream::file("/dev/null", O_WRONLY);
+        test::child_process tool(env, args,
+                                 {test::child_stream::file("/dev/null", O_RDONLY), standard_output,
+                                  test::child_stream::file(err, O_WRONLY | O_CREAT | O_TRUNC)});
+        EXPECT_EQ(tool.wait(std::chrono::seconds(20)), std::optional<int>(1));
+        EXPECT_TRUE(test::same_bytes(row.message, read_file(err)));
+        EXPECT_TRUE(test::same_bytes("", read_file(output)));
     }
 }
 

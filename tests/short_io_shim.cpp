@@ -3,7 +3,9 @@
 // so that the tool meets a real short count.  The choice comes from
 // TODO_SHORT_IO="CALL NTH SIZE PATH": the NTH (from 1) call of CALL (read
 // or write) on a descriptor open on PATH asks for half of what was asked,
-// at least 1 byte (SIZE "half"), or for 1 byte (SIZE "one").
+// at least 1 byte (SIZE "half"), or for 1 byte (SIZE "one"); with SIZE
+// "none" it and every later such call ask for no bytes at all, so that a
+// write of a non-zero count keeps returning 0.
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -19,6 +21,7 @@ struct short_call {
     char call[8] = {};
     long nth = 0;
     bool one_byte = false;
+    bool no_bytes = false;
     char path[PATH_MAX] = {};
     long seen = 0;
 };
@@ -32,6 +35,7 @@ short_call chosen_in_environment()
         std::sscanf(setting, "%7s %ld %7s %4095[^\n]", chosen.call, &chosen.nth, size, chosen.path) != 4)
         chosen.nth = 0;
     chosen.one_byte = std::strcmp(size, "one") == 0;
+    chosen.no_bytes = std::strcmp(size, "none") == 0;
     return chosen;
 }
 
@@ -57,8 +61,12 @@ bool open_on(int fd, const char* path)
 std::size_t count_for(const char* call, int fd, std::size_t size)
 {
     short_call* chosen = chosen_call();
-    if (chosen == nullptr || std::strcmp(chosen->call, call) != 0 || !open_on(fd, chosen->path) ||
-        ++chosen->seen != chosen->nth)
+    if (chosen == nullptr || std::strcmp(chosen->call, call) != 0 || !open_on(fd, chosen->path))
+        return size;
+    ++chosen->seen;
+    if (chosen->no_bytes && chosen->seen >= chosen->nth)
+        return 0;
+    if (chosen->seen != chosen->nth)
         return size;
     return chosen->one_byte || size < 2 ? (size > 0 ? 1 : 0) : size / 2;
 }
