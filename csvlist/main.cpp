@@ -96,7 +96,9 @@ int main(int argc, char* argv[])
 
     const bool closed = todo::close_standard_output(out.wrote_anything());
     const bool written = !out.failed() && closed;
-    if (in.failed())
+    // Output lost matters most: a read error is told only where all that
+    // was listed was written.
+    if (in.failed() && written)
         report(cannot_read(name));
     if (end == todo::run_end::out_of_memory)
         report(out_of_memory(name));

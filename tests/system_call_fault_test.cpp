@@ -194,8 +194,6 @@ struct outcome {
     // The message itself could not be written: what came of it is not
     // held against the run.
     bool message_lost = false;
-    // Other messages that a user may get instead.
-    std::vector<std::string> or_err{};
 };
 
 // What a failure of a call must give.  A call's row is the first that
@@ -388,8 +386,7 @@ folder_contents folder_after(const tool_run& run, const outcome& expected)
 void expect_outcome(const tool_run& run, const outcome& expected, const run_result& result)
 {
     EXPECT_EQ(result.status, std::optional<int>(expected.status));
-    const auto& others = expected.or_err;
-    if (!expected.message_lost && std::find(others.begin(), others.end(), result.err) == others.end()) {
+    if (!expected.message_lost) {
         EXPECT_TRUE(same_bytes(expected.err, result.err)) << "the message";
     }
     const auto folder = folder_after(run, expected);
@@ -831,6 +828,78 @@ std::vector<tool_run> csvlist_runs()
 TEST(EveryFailedSystemCall, GivesTheCsvlistUserItsMessageAndLeavesTheFilesAsPromised)
 {
     check_every_failed_call("csvlist", csvlist_runs());
+}
+
+// A call of a run, by what it is and on what.
+struct call_of_run {
+    std::string kind;
+    std::string target;
+    int nth = 1;
+};
+
+// A read error and output lost in one run, the final write or close of the
+// output failing after the read: the user is told of the output lost,
+// which matters most, and of nothing else.
+TEST(EveryFailedSystemCall, OfAReadWithTheOutputLostTooTellsOnlyOfTheOutputLost)
+{
+    if (strace.empty() || setarch.empty() || env.empty())
+        GTEST_SKIP() << "strace, setarch or env is not installed";
+    const std::string old_data = read_file(old_file);
+    const std::string csv_data = read_file(csv_file);
+    const std::string cannot_write = "cannot write standard output\r\n";
+    struct lost_output_case {
+        tool_run run;
+        std::vector<call_of_run> failed; // read 2 finds the end of the data
+        outcome expected;
+    };
+    const auto converting = [&](const std::string& name, const std::string& new_name,
+                                const std::vector<call_of_run>& failed, const outcome& expected) {
+        lost_output_case row{{}, failed, expected};
+        row.run.name = name;
+        row.run.program = VASKEL_PATH;
+        row.run.args = {"old.txt", new_name};
+        row.run.folder = {{"old.txt", old_data}};
+        return row;
+    };
+    const auto listing = [&](const std::string& name, standard_output output, const std::vector<call_of_run>& failed,
+                             const outcome& expected) {
+        lost_output_case row{{}, failed, expected};
+        row.run.name = name;
+        row.run.program = CSVLIST_PATH;
+        row.run.args = {"items.csv"};
+        row.run.folder = {{"items.csv", csv_data}};
+        row.run.output = output;
+        return row;
+    };
+    const std::vector<lost_output_case> cases = {
+        converting("vaskel old.txt /dev/full", "/dev/full", {{"read", "old.txt", 2}}, {1, "Can't write newfile", {}}),
+        converting("vaskel old.txt new.csv, its close failing", "new.csv",
+                   {{"read", "old.txt", 2}, {"close", "new.csv", 1}},
+                   {1, "Can't write newfile", {{"new.csv", model::conversion(old_data)}}}),
+        listing("csvlist items.csv > /dev/full", standard_output::full_device, {{"read", "items.csv", 2}},
+                {1, cannot_write, {}}),
+        listing("csvlist items.csv > stdout, its close failing", standard_output::file,
+                {{"read", "items.csv", 2}, {"close", "stdout", 1}},
+                {1, cannot_write, {{"stdout", model::listing(csv_data)}}}),
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.run.name);
+        const auto clean = run_traced(row.run);
+        std::vector<injection> injections;
+        for (const auto& wanted : row.failed) {
+            const auto call = std::find_if(clean.calls.begin(), clean.calls.end(), [&](const auto& made) {
+                return made.kind == wanted.kind && made.target == wanted.target && made.nth == wanted.nth;
+            });
+            ASSERT_NE(call, clean.calls.end()) << "the clean run makes no call " << wanted.kind << " "
+                                               << wanted.nth << " on " << wanted.target;
+            injections.push_back({call->name, call->ordinal, "EIO"});
+        }
+        const auto result = run_traced(row.run, injections);
+        const auto failed = std::count_if(result.calls.begin(), result.calls.end(),
+                                          [](const auto& call) { return call.injected; });
+        EXPECT_EQ(failed, static_cast<long>(row.failed.size()));
+        expect_outcome(row.run, row.expected, result);
+    }
 }
 
 // A file and the label that lbllist must show for it.

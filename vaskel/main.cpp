@@ -61,12 +61,14 @@ void convert(const char* old_name, const char* new_name)
     const auto end = todo::convert_text(in, out);
     old_file.reset();
     const bool closed = todo::close_output(new_file);
-    if (end == todo::run_end::read_failed)
-        fatal(cannot_read_old);
     if (end == todo::run_end::out_of_memory)
         fatal(out_of_memory);
+    // Output lost matters most: a read error is told only where all that
+    // was converted is in the new file.
     if (end == todo::run_end::write_failed || !closed)
         fatal(cannot_write_new);
+    if (end == todo::run_end::read_failed)
+        fatal(cannot_read_old);
 }
 
 } // namespace
