@@ -558,6 +558,37 @@ TEST(FaultInjection, LbllistTakesABadDescriptorAtCloseAsNothingLostOnlyWhenNothi
     }
 }
 
+// Once a write of the listing has failed, the rest of it would be lost:
+// lbllist opens no file after it.  Its writer holds a block of output
+// before it writes, so the listing is made several blocks long.
+TEST(FaultInjection, LbllistOpensNoFileAfterItsFirstFailedWrite)
+{
+    if (strace.empty() || setarch.empty())
+        GTEST_SKIP() << "strace or setarch is not installed";
+    const scratch_dir dir;
+    const auto labelled = dir.write("labelled.lbl", std::string(120, 'h') + "LABEL");
+    std::string long_name = dir.path("").string();
+    while (long_name.size() < 4000)
+        long_name += "./";
+    const std::vector<std::string> names(3 * default_block_size / long_name.size(), long_name + "labelled.lbl");
+    const auto trace = dir.path("trace").string();
+    auto args = strace_command(trace, "openat,write");
+    args.push_back(LBLLIST_PATH);
+    args.insert(args.end(), names.begin(), names.end());
+    const auto result = test::run_program(setarch, args, "/dev/full");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(test::same_bytes("cannot write standard output\r\n", result.err));
+
+    const auto calls = parse_trace(read_file(trace), "/dev/full");
+    const auto opens_labelled = [&](const traced_call& call) { return call.call == "openat" && call.file == labelled; };
+    const auto failed = std::find_if(calls.begin(), calls.end(), [](const traced_call& call) {
+        return call.call == "write" && call.file == "output" && call.result < 0;
+    });
+    ASSERT_NE(failed, calls.end()) << "no write of the listing failed";
+    EXPECT_GT(std::count_if(calls.begin(), failed, opens_labelled), 0);
+    EXPECT_EQ(std::count_if(failed, calls.end(), opens_labelled), 0) << "files opened after the failed write";
+}
+
 // A write that gives 0 for a count that is not 0 wrote nothing, and made
 // again it would give 0 again: the output is lost, as on a full disk, and
 // the run ends rather than writing for ever.
