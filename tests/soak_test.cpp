@@ -4,11 +4,13 @@
 // must stream in little memory (or, for a record's texts and a line that
 // may not be an item line, be held once).
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -183,26 +185,52 @@ const std::vector<long_line_case> long_line_cases = {
      true},
 };
 
+// Writes `count` pieces of the row's long line, runs its tool on them,
+// checks the output and returns the tool's peak memory in KiB.
+long peak_on_long_line(const scratch_dir& dir, const long_line_case& row, std::uint64_t count)
+{
+    const auto in = dir.path("in").string();
+    const auto out = dir.path("out").string();
+    write_repeated(in, row.in, count);
+    const long peak = row.lists ? peak_of(dir, {csvlist, in}, out) : peak_of(dir, {vaskel, in, out});
+    std::filesystem::remove(in);
+    EXPECT_EQ(std::filesystem::file_size(out), size_of(row.out, count));
+    const std::string expected_end = row.out.piece + row.out.tail;
+    EXPECT_EQ(tail_of(out, expected_end.size()), expected_end);
+    std::filesystem::remove(out);
+    return peak;
+}
+
 TEST(Soak, StreamsLinesOfTwoHundredMegabytesInLittleMemory)
 {
     const scratch_dir dir;
-    const auto in = dir.path("in").string();
-    const auto out = dir.path("out").string();
     for (const auto& row : long_line_cases) {
         SCOPED_TRACE(row.name);
         const std::uint64_t count = 200'000'000 / row.in.piece.size();
-        write_repeated(in, row.in, count);
-        const long peak = row.lists ? peak_of(dir, {csvlist, in}, out) : peak_of(dir, {vaskel, in, out});
-        std::filesystem::remove(in);
+        const long peak = peak_on_long_line(dir, row, count);
         std::printf("peak memory, %s of 200 MB: %ld KiB\n", row.name, peak);
         const long allowed_kib =
             long_line_peak_kib + (row.held ? static_cast<long>(count * row.out.piece.size() / 1024) : 0);
         EXPECT_LE(peak, allowed_kib);
-        EXPECT_EQ(std::filesystem::file_size(out), size_of(row.out, count));
-        const std::string expected_end = row.out.piece + row.out.tail;
-        EXPECT_EQ(tail_of(out, expected_end.size()), expected_end);
-        std::filesystem::remove(out);
     }
+}
+
+// A line longer than a block that may not be an item line is held until
+// its end, in the reader's block alone: one of 4 MiB takes no more than
+// its size beyond what ordinary files take, where held a second time, as
+// room claimed for it whole in the writer's buffer, it would take twice.
+TEST(Soak, HoldsALineWithoutTheNineCommasOfFourMebibytesOnce)
+{
+    const scratch_dir dir;
+    const auto found = std::find_if(long_line_cases.begin(), long_line_cases.end(), [](const auto& row) {
+        return std::string_view(row.name) == "an item line without the nine commas";
+    });
+    ASSERT_NE(found, long_line_cases.end());
+    const auto& row = *found;
+    const std::uint64_t count = 4 * 1024 * 1024 / row.in.piece.size();
+    const long peak = peak_on_long_line(dir, row, count);
+    std::printf("peak memory, %s of 4 MiB: %ld KiB\n", row.name, peak);
+    EXPECT_LE(peak, max_peak_kib + static_cast<long>(count * row.in.piece.size() / 1024));
 }
 
 } // namespace
