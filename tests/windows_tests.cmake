@@ -27,8 +27,15 @@ add_executable(todo_tests
     dos_text_test.cpp
     listing_test.cpp
     number_test.cpp
-    system_test.cpp)
+    system_test.cpp
+    # Started with CreateProcess, for pipes and missing standard handles.
+    windows_handles_test.cpp)
 target_link_libraries(todo_tests PRIVATE todo_in_memory todo_label GTest::gtest_main todo_warnings)
+add_executable(todo_standard_handles_probe windows_standard_handles_probe.cpp)
+target_link_libraries(todo_standard_handles_probe PRIVATE todo_common todo_warnings)
+target_compile_definitions(todo_tests PRIVATE CSVLIST_EXE="$<TARGET_FILE:csvlist>" LBLLIST_EXE="$<TARGET_FILE:lbllist>"
+                                              PROBE_EXE="$<TARGET_FILE:todo_standard_handles_probe>")
+add_dependencies(todo_tests csvlist lbllist todo_standard_handles_probe)
 add_test(NAME windows_unit_tests COMMAND todo_tests)
 set_tests_properties(windows_unit_tests PROPERTIES FIXTURES_REQUIRED wine)
 
