@@ -191,7 +191,8 @@ TEST_P(LongLines, AreConvertedWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines, ::testing::Values(4096, 64 * 1024, default_block_size));
+INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines,
+                         ::testing::Values(4096, 64 * 1024, default_block_size, 320 * 1024, 1024 * 1024));
 
 // A record whose line 0 is begun in the last few bytes of a block, with
 // lines 1 to 5 in the next block and that block full: the held front, and
@@ -217,6 +218,27 @@ TEST(Conversion, CarriesAFrontBegunAtABlocksEndIntoAFullBlock)
                 EXPECT_TRUE(same_bytes(model::conversion(old_data), converted));
             }
         }
+    }
+}
+
+// A record whose held output outgrows the room left in the writer is set
+// aside there; line 5 lets it go in the next block, with more than a block
+// of notes still to come, for which room is claimed again.
+TEST(Conversion, WritesTheNotesAfterAFrontSetAsideIsLetGo)
+{
+    for (const std::size_t block_size : {std::size_t{320 * 1024}, std::size_t{1024 * 1024}}) {
+        SCOPED_TRACE("block size " + std::to_string(block_size));
+        const std::string head = "~\n0 A\n";
+        const std::string text(block_size - head.size() - 8, 't');
+        std::string old_data = head + text + "\nt2\nt3\n2 5\nab-\n";
+        std::string new_data = "\r\na,1,1," + text + ",t2,t3,5,2,0,";
+        while (old_data.size() < 3 * block_size) {
+            old_data += "note ~~\n";
+            new_data += "note ~\t";
+        }
+        old_data += "~\n";
+        new_data += "\r\n";
+        EXPECT_TRUE(same_bytes(new_data, convert_in_memory(old_data, block_size)));
     }
 }
 
