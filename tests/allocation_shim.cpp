@@ -1,12 +1,21 @@
-// Preloaded by the memory test: makes the heap run short.  With
-// TODO_HEAP_LIMIT=N in the environment, what the program holds of the heap
-// may grow to N bytes; an allocation beyond that fails as when the system
-// has no memory to give, and so does every one that would take more.
+// Preloaded by the memory test: makes the heap run short, and counts what
+// a program asks of it.  With TODO_HEAP_LIMIT=N in the environment, what
+// the program holds of the heap may grow to N bytes; an allocation beyond
+// that fails as when the system has no memory to give, and so does every
+// one that would take more.  With TODO_FAILED_ALLOCATION=N, the Nth request
+// for memory (from 1: each call of malloc, calloc, realloc and the aligned
+// forms) fails so, whatever its size.  With TODO_ALLOCATION_REPORT=FILE,
+// the program's requests are written into FILE at its end, as
+// "requests R, reallocations M": M of the R were reallocations of a block
+// held.  Once the limit is lifted, nothing more is counted or failed.
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" {
@@ -20,27 +29,57 @@ void __libc_free(void* block);
 namespace {
 
 std::size_t held = 0;
-bool limit_read = false;
+bool settings_read = false;
 std::size_t limit = 0;
+unsigned long long failed_request = 0;
 bool lifted = false;
+unsigned long long requests = 0;
+unsigned long long reallocations = 0;
 
-// Read at the first allocation; the programs have one thread.
-std::size_t heap_limit()
+std::size_t number_in(const char* variable, std::size_t none)
 {
-    if (!limit_read) {
-        const char* setting = std::getenv("TODO_HEAP_LIMIT");
-        limit = setting != nullptr ? std::strtoull(setting, nullptr, 10) : ~std::size_t{0};
-        limit_read = true;
-    }
-    return lifted ? ~std::size_t{0} : limit;
+    const char* setting = std::getenv(variable);
+    return setting != nullptr ? std::strtoull(setting, nullptr, 10) : none;
 }
 
+// Read at the first allocation; the programs have one thread.
+void read_settings()
+{
+    if (!settings_read) {
+        limit = number_in("TODO_HEAP_LIMIT", ~std::size_t{0});
+        failed_request = number_in("TODO_FAILED_ALLOCATION", 0);
+        settings_read = true;
+    }
+}
+
+// Counts a request for memory, and says whether it may be met.
 bool may_take(std::size_t size, std::size_t given_back = 0)
 {
-    if (held - given_back + size <= heap_limit())
+    read_settings();
+    if (lifted)
+        return true;
+    ++requests;
+    reallocations += given_back > 0 ? 1 : 0;
+    if (requests != failed_request && held - given_back + size <= limit)
         return true;
     errno = ENOMEM;
     return false;
+}
+
+// Runs at the program's end, after its own exit handlers.
+__attribute__((destructor)) void report_requests()
+{
+    const char* file = std::getenv("TODO_ALLOCATION_REPORT");
+    if (file == nullptr)
+        return;
+    char report[64];
+    const int size = std::snprintf(report, sizeof report, "requests %llu, reallocations %llu\n", requests, reallocations);
+    const int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    if (size > 0 && ::write(fd, report, static_cast<std::size_t>(size)) != size)
+        std::fputs("allocation_shim: cannot write the report\n", stderr);
+    ::close(fd);
 }
 
 void* taken(void* block)

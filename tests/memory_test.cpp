@@ -2,8 +2,10 @@
 // made, and later, when a long line or a long record needs more.  The
 // preloaded allocation_shim makes the heap run short at a chosen size.
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -38,12 +40,36 @@ std::string why_no_shim()
     return {};
 }
 
+// Runs `program` with the shim preloaded and `settings` in its environment.
+test::run_result run_with_shim(const std::vector<std::string>& settings, const std::string& program,
+                               std::vector<std::string> args, const std::string& stdout_file = {})
+{
+    std::vector<std::string> command = {"LD_PRELOAD=" ALLOCATION_SHIM_PATH};
+    command.insert(command.end(), settings.begin(), settings.end());
+    command.push_back(program);
+    args.insert(args.begin(), command.begin(), command.end());
+    return test::run_program(env, args, stdout_file);
+}
+
 test::run_result run_with_heap_limit(std::size_t limit, const std::string& program, std::vector<std::string> args,
                                      const std::string& stdout_file = {})
 {
-    args.insert(args.begin(),
-                {"LD_PRELOAD=" ALLOCATION_SHIM_PATH, "TODO_HEAP_LIMIT=" + std::to_string(limit), program});
-    return test::run_program(env, args, stdout_file);
+    return run_with_shim({"TODO_HEAP_LIMIT=" + std::to_string(limit)}, program, std::move(args), stdout_file);
+}
+
+// What a run asked of the heap, as the shim reports it.
+struct heap_requests {
+    unsigned long requests = 0;
+    unsigned long reallocations = 0;
+};
+
+heap_requests requests_in(const std::string& report)
+{
+    heap_requests counted;
+    const std::string text = read_file(report);
+    if (std::sscanf(text.c_str(), "requests %lu, reallocations %lu", &counted.requests, &counted.reallocations) != 2)
+        ADD_FAILURE() << "no report of the heap's use: " << text;
+    return counted;
 }
 
 constexpr std::size_t mebibyte = 1024 * 1024;
@@ -159,6 +185,73 @@ TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
         const auto listed = run_with_heap_limit(limit, CSVLIST_PATH, {csv});
         expect_whole_or_cut_short(listed, listed.out, listing, "cannot list " + csv + ": out of memory\r\n");
     }
+}
+
+// The memory vaskel needs comes before it creates the new file, which a
+// shortage there must leave as it was: whichever of those requests fails,
+// the first or one after it, as the line-feed masks after the reader's
+// block.  A request that fails later may end the run, with the shortage
+// reported and what was converted kept, or be got over.
+TEST(OutOfMemory, OfAnyRequestBeforeTheNewFileIsMadeLeavesItAsItWas)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    const std::string old_file = SOURCE_DIR "/examples/todo.txt";
+    const std::string converted = read_file(SOURCE_DIR "/tests/data/todo.csv");
+    const std::string kept = "keep me\r\n";
+    const auto new_file = dir.path("new.csv").string();
+    const auto report = dir.path("report").string();
+    const std::string reported = "TODO_ALLOCATION_REPORT=" + report;
+
+    // Where the new file cannot be made, the run ends right after the
+    // requests that come before.
+    const auto unmade =
+        run_with_shim({reported}, VASKEL_PATH, {old_file, dir.path("missing").string() + "/new.csv"});
+    ASSERT_EQ(unmade.status, 1);
+    ASSERT_TRUE(same_bytes("Can't open newfile", unmade.err));
+    const auto before = requests_in(report).requests;
+    ASSERT_GT(before, 0u);
+    const auto clean = run_with_shim({reported}, VASKEL_PATH, {old_file, new_file});
+    ASSERT_EQ(clean.status, 0);
+    const auto all = requests_in(report).requests;
+
+    for (unsigned long failed = 1; failed <= all; ++failed) {
+        SCOPED_TRACE("request " + std::to_string(failed) + " of " + std::to_string(all) + " failing, " +
+                     std::to_string(before) + " before the new file is made");
+        test::write_file(new_file, kept);
+        const auto run =
+            run_with_shim({"TODO_FAILED_ALLOCATION=" + std::to_string(failed)}, VASKEL_PATH, {old_file, new_file});
+        if (failed <= before) {
+            EXPECT_EQ(run.status, 1);
+            EXPECT_TRUE(same_bytes("Can't convert oldfile: out of memory", run.err));
+            EXPECT_TRUE(same_bytes(kept, read_file(new_file)));
+        } else {
+            expect_whole_or_cut_short(run, read_file(new_file), converted, "Can't convert oldfile: out of memory");
+        }
+    }
+}
+
+// A line held across blocks grows the reader's block; by half each time,
+// a line of 32 MiB takes some fourteen reallocations from a block of
+// 128 KiB, where growing by a block would take some 250.
+TEST(HeapUse, GrowsTheBlockOfALongLineByHalfEachTime)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    std::string csv;
+    for (int i = 0; i < 11; ++i)
+        csv += "a:line\r\n";
+    csv += std::string(32 * mebibyte, 'x') + "\r\n";
+    const auto file = dir.write("long.csv", csv);
+    const auto listing = dir.path("listing").string();
+    const auto report = dir.path("report").string();
+    const auto listed = run_with_shim({"TODO_ALLOCATION_REPORT=" + report}, CSVLIST_PATH, {file}, listing);
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(same_bytes("", listed.err));
+    EXPECT_EQ(std::filesystem::file_size(listing), model::listing(csv).size());
+    EXPECT_LE(requests_in(report).reallocations, 30u);
 }
 
 // lbllist takes its one buffer before the first name, and nothing later.
