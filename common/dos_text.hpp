@@ -15,11 +15,12 @@
 
 #include "common/byte_scan.hpp"
 #include "common/dos_line_end.hpp"
+#include "common/system.hpp"
 
 namespace todo {
 
-// About the size of the L2 cache; larger blocks measured slower.
-inline constexpr std::size_t default_block_size = 128 * 1024;
+// The size the programs read and write with, which each system sets.
+inline constexpr std::size_t default_block_size = sys::block_size;
 
 // Memory from the C heap, left unset.  A shortage gives a failed resize,
 // which its owner latches, and a long block grows in place rather than

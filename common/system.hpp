@@ -14,6 +14,23 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
+// The size that the tools' memory follows from on this system: a read
+// brings in at most block_size bytes (the reader's block, with its masks
+// of a bit a byte), and the writer hands its output on in blocks of that
+// size.  Linux and Windows take 128 KiB, about the size of the L2 cache;
+// larger blocks measured slower.  A system with little memory sets its own
+// in its toolchain file, as in
+//     string(APPEND CMAKE_CXX_FLAGS_INIT " -DTODO_BLOCK_SIZE=2048")
+// (the DOS programs, whose data, heap and stack share one 64 KiB
+// segment, take a few KiB).  The engine works at any size from one byte;
+// the room it claims in the writer is a block and a constant of each
+// tool, never more for a larger input.
+#if !defined(TODO_BLOCK_SIZE)
+#define TODO_BLOCK_SIZE (128 * 1024)
+#endif
+inline constexpr std::size_t block_size = TODO_BLOCK_SIZE;
+static_assert(block_size > 0, "blocks of at least one byte");
+
 // Readies the process for the tools.  Opens any of the descriptors 0 to 2
 // that is closed on the null device, read-only, so that no data file is
 // given a standard descriptor and a write to a closed standard output
