@@ -45,6 +45,13 @@ public:
         size_ = size;
         return true;
     }
+    // Grows to hold at least `size`, to `generous` where the system has
+    // the memory, else to `size` alone; false, with the array unchanged,
+    // when it has not even that.
+    bool try_grow(std::size_t size, std::size_t generous)
+    {
+        return size <= size_ || try_resize(std::max(size, generous)) || try_resize(size);
+    }
     // Gives the memory back.
     void clear()
     {
