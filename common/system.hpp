@@ -37,6 +37,8 @@ static_assert(block_size > 0, "blocks of at least one byte");
 // still fails.  Switches standard output and standard error to binary,
 // where the system translates.  Makes a write beyond the file-size limit
 // fail as a write, where the system would otherwise end the program.
+// Where standard output is a pipe, lets it hold more, if the system
+// allows, so that the tools wait for its reader less often.
 void prepare_process();
 
 // Open a file in binary form; -1 when it cannot be opened.  A folder is
@@ -46,7 +48,8 @@ int open_for_reading(const char* name);
 // Opens for reading without waiting for a writer to come to a FIFO; the
 // descriptor then waits for data as usual.
 int open_for_reading_at_once(const char* name);
-// Creates the file, or empties it when it exists.
+// Creates the file, or empties it when it exists; a pipe (a FIFO) is let
+// hold more, as standard output is by prepare_process().
 int create_for_writing(const char* name);
 
 // Reads what one call of the system gives, at most `size` bytes, after any
