@@ -79,6 +79,20 @@ inline stretch stretch_for(const stretch_rule& rule, const text_reader::line_fee
     return {stop, room_to(stop)};
 }
 
+// The stretch of the lines from `start` on that the room left in `out`
+// holds; where the room holds less than the walk's next chunk, what `out`
+// holds is written out first.
+inline stretch stretch_in(text_writer& out, const stretch_rule& rule, const text_reader& in,
+                          const text_reader::line_feed_cursor& at, std::size_t start)
+{
+    stretch lines = stretch_for(rule, at, start, in.end(), out.room());
+    if (lines.room > out.room()) {
+        out.claim(lines.room);
+        lines = stretch_for(rule, at, start, in.end(), out.room());
+    }
+    return lines;
+}
+
 // `Tool` is a tool's work on its lines, which writes as it goes:
 //   start()                      before the first block
 //   carries_a_line()             whether a line begun in an earlier block

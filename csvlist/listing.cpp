@@ -99,8 +99,10 @@ public:
     std::size_t searched = 0;
 
 private:
-    char* claim_stretch(const text_reader& in, text_reader::line_feed_cursor at, std::size_t start,
-                        std::size_t& stop);
+    // Not inline, so that the walk through the lines, which calls it once
+    // a stretch, stays short.
+    [[gnu::noinline]] char* claim_stretch(const text_reader& in, text_reader::line_feed_cursor at,
+                                          std::size_t start, std::size_t& stop);
 
     std::uint64_t line_number = 0; // of the next line to begin
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
@@ -375,11 +377,7 @@ decltype(auto) with_rule(line_kind kind, Work work)
 char* lister::claim_stretch(const text_reader& in, text_reader::line_feed_cursor at, std::size_t start,
                             std::size_t& stop)
 {
-    stretch lines = stretch_for(whole_line_stretch, at, start, in.end(), out.room());
-    if (lines.room > out.room()) {
-        out.claim(lines.room);
-        lines = stretch_for(whole_line_stretch, at, start, in.end(), out.room());
-    }
+    const stretch lines = stretch_in(out, whole_line_stretch, in, at, start);
     stop = lines.stop;
     return out.claim(lines.room);
 }

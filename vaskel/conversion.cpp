@@ -134,10 +134,12 @@ private:
     }
     bool holds_item_front() const { return line_index > 0 && line_index < v14::first_note_line; }
     char* whole_line(char* p, std::string_view line);
-    // The walk's cursor is taken by reference: taken by value, it kept
-    // registers from the lines of a record, at 1.5 % more instructions.
-    char* claim_stretch(const text_reader& in, const text_reader::line_feed_cursor& at, std::size_t start,
-                        std::size_t& stop);
+    // Not inline, so that the walk through a record's lines, which calls
+    // it once a stretch, stays inline itself.  The walk's cursor is taken
+    // by reference: taken by value, it kept registers from the lines of a
+    // record, at 1.5 % more instructions.
+    [[gnu::noinline]] char* claim_stretch(const text_reader& in, const text_reader::line_feed_cursor& at,
+                                          std::size_t start, std::size_t& stop);
     // Ends the record, or the category lines.
     char* separate(char* p)
     {
@@ -332,11 +334,7 @@ char* converter::whole_line(char* p, std::string_view line)
 char* converter::claim_stretch(const text_reader& in, const text_reader::line_feed_cursor& at, std::size_t start,
                                std::size_t& stop)
 {
-    stretch lines = stretch_for(whole_line_stretch, at, start, in.end(), out.room());
-    if (lines.room > out.room()) {
-        out.claim(lines.room);
-        lines = stretch_for(whole_line_stretch, at, start, in.end(), out.room());
-    }
+    const stretch lines = stretch_in(out, whole_line_stretch, in, at, start);
     stop = lines.stop;
     return front.claim(lines.room);
 }
