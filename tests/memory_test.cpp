@@ -124,11 +124,37 @@ void expect_whole_or_cut_short(const test::run_result& run, const std::string& o
     EXPECT_TRUE(whole.starts_with(output)) << "the output kept is not a beginning of the whole output";
 }
 
+// The vaskel and csvlist programs given, on a 1.4 file and a 1.5 file, at
+// each heap limit: every run ends as expect_whole_or_cut_short says.
+struct runs_at_limits {
+    std::string vaskel;
+    std::string csvlist;
+    std::string old_data;
+    std::string csv_data;
+};
+
+void expect_whole_or_cut_short_at(const std::vector<std::size_t>& limits, const runs_at_limits& runs)
+{
+    const scratch_dir dir;
+    const auto old_file = dir.write("old.txt", runs.old_data);
+    const auto csv = dir.write("items.csv", runs.csv_data);
+    const auto new_file = dir.path("new.csv").string();
+    const std::string converted = model::conversion(runs.old_data);
+    const std::string listing = model::listing(runs.csv_data);
+    for (const std::size_t limit : limits) {
+        SCOPED_TRACE("heap limit " + std::to_string(limit));
+        test::write_file(new_file, "");
+        const auto conversion = run_with_heap_limit(limit, runs.vaskel, {old_file, new_file});
+        expect_whole_or_cut_short(conversion, read_file(new_file), converted, "Can't convert oldfile: out of memory");
+        const auto listed = run_with_heap_limit(limit, runs.csvlist, {csv});
+        expect_whole_or_cut_short(listed, listed.out, listing, "cannot list " + csv + ": out of memory\r\n");
+    }
+}
+
 TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
 {
     if (const auto why = why_no_shim(); !why.empty())
         GTEST_SKIP() << why;
-    const scratch_dir dir;
     // Long texts held for a dash flag, long notes, and a long line without
     // the fixed fields, between short records.
     const std::string text(3 * mebibyte, 't');
@@ -137,7 +163,6 @@ TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
         old_data += "3 B\r\nt1\r\nt2\r\nt3\r\n1 7\r\nab-\r\nnote\r\n~\r\n";
     old_data += "3 B\r\n" + text + "\r\nt2\r\nt3\r\n1 7\r\nab\r\n" + text + "\r\n~\r\n";
     old_data += "2 C\r\nu1\r\nu2\r\nu3\r\n2 9\r\nab\r\n~\r\n";
-    const auto old_file = dir.write("old.txt", old_data);
     // Fixed fields too long for the room the lister keeps for a block, a
     // long line without them, and short item lines.
     std::string csv_data;
@@ -147,19 +172,7 @@ TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
     csv_data += "d,2,1," + text + ",t2,t3,7,1,0," + text + "\r\n";
     csv_data += text + "\r\n";
     csv_data += "b,1,1,report,Q4,draft,2,2,0,\r\n";
-    const auto csv = dir.write("items.csv", csv_data);
-    const auto new_file = dir.path("new.csv").string();
-    const std::string converted = model::conversion(old_data);
-    const std::string listing = model::listing(csv_data);
-
-    for (const std::size_t limit : rising_heap_limits()) {
-        SCOPED_TRACE("heap limit " + std::to_string(limit));
-        test::write_file(new_file, "");
-        const auto conversion = run_with_heap_limit(limit, VASKEL_PATH, {old_file, new_file});
-        expect_whole_or_cut_short(conversion, read_file(new_file), converted, "Can't convert oldfile: out of memory");
-        const auto listed = run_with_heap_limit(limit, CSVLIST_PATH, {csv});
-        expect_whole_or_cut_short(listed, listed.out, listing, "cannot list " + csv + ": out of memory\r\n");
-    }
+    expect_whole_or_cut_short_at(rising_heap_limits(), {VASKEL_PATH, CSVLIST_PATH, old_data, csv_data});
 }
 
 // lbllist takes its one buffer before the first name, and nothing later.
@@ -269,6 +282,28 @@ std::vector<std::pair<std::string, std::string>> ordinary_1_4_files()
     };
 }
 
+// vaskel with small blocks converts `old_data` in `heap` bytes of heap,
+// and csvlist with small blocks lists what it wrote in as much; both give
+// their whole output.
+void expect_converted_and_listed_whole(const scratch_dir& dir, const std::string& old_data, std::size_t heap)
+{
+    const auto old_file = dir.write("old.txt", old_data);
+    const auto new_file = dir.path("new.csv").string();
+    const auto converted = run_with_heap_limit(heap, vaskel_small_blocks, {old_file, new_file});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_TRUE(same_bytes("", converted.err));
+    const std::string csv = model::conversion(old_data);
+    EXPECT_TRUE(same_bytes(csv, read_file(new_file)));
+
+    const auto csv_file = dir.write("items.csv", csv);
+    const auto listed = run_with_heap_limit(heap, csvlist_small_blocks, {csv_file});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(same_bytes("", listed.err));
+    EXPECT_TRUE(same_bytes(model::listing(csv), listed.out));
+}
+
+// What vaskel writes for them holds item lines of several KiB, and of
+// texts as long as the 1.4 lines.
 TEST(SmallBlocks, ConvertAndListOrdinaryFilesInAFewKiBOfHeap)
 {
     if (const auto why = why_no_shim(); !why.empty())
@@ -277,20 +312,7 @@ TEST(SmallBlocks, ConvertAndListOrdinaryFilesInAFewKiBOfHeap)
     for (const auto& [name, old_data] : ordinary_1_4_files()) {
         SCOPED_TRACE(name);
         ASSERT_GT(old_data.size(), 0u);
-        const auto old_file = dir.write("old.txt", old_data);
-        const auto new_file = dir.path("new.csv").string();
-        const auto converted = run_with_heap_limit(small_heap, vaskel_small_blocks, {old_file, new_file});
-        EXPECT_EQ(converted.status, 0);
-        EXPECT_TRUE(same_bytes("", converted.err));
-        const std::string csv = model::conversion(old_data);
-        EXPECT_TRUE(same_bytes(csv, read_file(new_file)));
-
-        // What vaskel wrote, item lines of several KiB among it.
-        const auto csv_file = dir.write("items.csv", csv);
-        const auto listed = run_with_heap_limit(small_heap, csvlist_small_blocks, {csv_file});
-        EXPECT_EQ(listed.status, 0);
-        EXPECT_TRUE(same_bytes("", listed.err));
-        EXPECT_TRUE(same_bytes(model::listing(csv), listed.out));
+        expect_converted_and_listed_whole(dir, old_data, small_heap);
     }
 }
 
@@ -300,18 +322,8 @@ TEST(SmallBlocks, StreamNotesFarLongerThanTheHeap)
         GTEST_SKIP() << why;
     const scratch_dir dir;
     const std::string note = repeated("ab~~c ", 200'000);
-    const std::string old_data = "0 Home\r\n~\r\n" + record_of("t1", {note, "last"}) + record_of("t1", {});
-    const auto old_file = dir.write("old.txt", old_data);
-    const auto new_file = dir.path("new.csv").string();
-    const auto converted = run_with_heap_limit(small_heap, vaskel_small_blocks, {old_file, new_file});
-    EXPECT_EQ(converted.status, 0);
-    const std::string csv = model::conversion(old_data);
-    EXPECT_TRUE(same_bytes(csv, read_file(new_file)));
-
-    const auto csv_file = dir.write("items.csv", csv);
-    const auto listed = run_with_heap_limit(small_heap, csvlist_small_blocks, {csv_file});
-    EXPECT_EQ(listed.status, 0);
-    EXPECT_TRUE(same_bytes(model::listing(csv), listed.out));
+    expect_converted_and_listed_whole(dir, "0 Home\r\n~\r\n" + record_of("t1", {note, "last"}) + record_of("t1", {}),
+                                      small_heap);
 }
 
 // A record's texts are held until its sixth line gives the dash flag, and
@@ -352,7 +364,6 @@ TEST(SmallBlocks, EndEveryRunWithTheWholeOutputOrTheShortageReported)
 {
     if (const auto why = why_no_shim(); !why.empty())
         GTEST_SKIP() << why;
-    const scratch_dir dir;
     const std::string text(3 * small_block_size, 't');
     const std::string note = repeated("ab~~c ", 2 * small_block_size);
     std::string old_data = "0 Home\r\n1 Work\r\n~\r\n";
@@ -361,28 +372,17 @@ TEST(SmallBlocks, EndEveryRunWithTheWholeOutputOrTheShortageReported)
     old_data += record_of(text, {note, note}) + record_of("t1", {}) + "1 7\r\n";
     const std::string csv_data = model::conversion(old_data) + text + "\r\n" + "a,1,0," + text + ",t2,t3,7,1,0,n\r\n" +
                                  "b,1,1,report,Q4,draft,2,2,0,\r\n";
-    const auto old_file = dir.write("old.txt", old_data);
-    const auto csv = dir.write("items.csv", csv_data);
-    const auto new_file = dir.path("new.csv").string();
-    const std::string converted = model::conversion(old_data);
-    const std::string listing = model::listing(csv_data);
-
+    const runs_at_limits runs = {vaskel_small_blocks, csvlist_small_blocks, old_data, csv_data};
     std::vector<std::size_t> limits = {0, 256, 1024};
     for (double limit = 2048; limit < 4 * dos_heap; limit *= 1.1)
         limits.push_back(static_cast<std::size_t>(limit));
-    for (const std::size_t limit : limits) {
-        SCOPED_TRACE("heap limit " + std::to_string(limit));
-        test::write_file(new_file, "");
-        const auto conversion = run_with_heap_limit(limit, vaskel_small_blocks, {old_file, new_file});
-        expect_whole_or_cut_short(conversion, read_file(new_file), converted, "Can't convert oldfile: out of memory");
-        const auto listed = run_with_heap_limit(limit, csvlist_small_blocks, {csv});
-        expect_whole_or_cut_short(listed, listed.out, listing, "cannot list " + csv + ": out of memory\r\n");
-    }
+    expect_whole_or_cut_short_at(limits, runs);
+
     // The largest limit holds all of it.
-    const auto conversion = run_with_heap_limit(limits.back(), vaskel_small_blocks, {old_file, new_file});
-    EXPECT_EQ(conversion.status, 0);
-    const auto listed = run_with_heap_limit(limits.back(), csvlist_small_blocks, {csv});
-    EXPECT_EQ(listed.status, 0);
+    const scratch_dir dir;
+    const auto new_file = dir.path("new.csv").string();
+    EXPECT_EQ(run_with_heap_limit(limits.back(), runs.vaskel, {dir.write("old.txt", old_data), new_file}).status, 0);
+    EXPECT_EQ(run_with_heap_limit(limits.back(), runs.csvlist, {dir.write("items.csv", csv_data)}).status, 0);
 }
 
 } // namespace
