@@ -289,6 +289,20 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         other.written = {{"SUB/OLD.TXT", model::conversion(small_list)}};
         cases.push_back(other);
     }
+    {
+        // DOS cannot tell that standard output is the file listed: the
+        // listing goes after the file as it was, once.  Under DOSBox a
+        // file of a few KiB read to its end as it grew ended all the same;
+        // one of 56 KB grew without end.
+        std::string csv;
+        for (int copy = 0; copy < 200; ++copy)
+            csv += read_file(SOURCE_DIR "/tests/data/todo.csv");
+        dos_case c = listing_case("a listing added to the end of its own file", csv);
+        c.output = "+ITEMS.CSV";
+        c.written = {{"ITEMS.CSV", csv + c.out}};
+        c.out = "";
+        cases.push_back(c);
+    }
     dosbox_run("same_file").run(cases);
 }
 
