@@ -61,7 +61,9 @@ std::string find_program(const std::string& name)
     return {};
 }
 
-// Runs one command and returns its wall time; its peak memory goes to `peak`.
+// Runs one command and returns its wall time; its peak memory goes to
+// `peak`.  The command writes a new file: the output of the run before is
+// removed before the clock starts, so that no run pays for emptying it.
 double run(const std::string& peak_memory, const command& cmd, const std::string& in, const std::string& out,
            const std::string& report, long& peak)
 {
@@ -116,7 +118,7 @@ constexpr std::uint64_t small_size = 4000;
 
 struct options {
     std::vector<std::uint64_t> sizes_mb = {1, 16, 256};
-    int runs = 5;
+    int runs = 11;
     int small_runs = 60;
     std::string dir = fs::exists("/dev/shm") ? "/dev/shm" : fs::temp_directory_path().string();
 };

@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+// Most processors of the SSE2 target have AVX2 too, which the target does
+// not assume: the block scan asks the processor once, at the start.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TODO_AVX2_SCAN 1
+#endif
+
 namespace todo {
 
 namespace {
@@ -40,9 +47,10 @@ inline line_feeds_and_crs masks_of_chunk(const char* chunk)
 #endif
 }
 
-} // namespace
-
-bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
+// The scan of a block with the masks of each chunk from `masks_of`.
+template <typename MasksOfChunk>
+[[gnu::always_inline]] inline bool mask_chunks(const char* data, std::size_t size, std::uint64_t* masks,
+                                               MasksOfChunk masks_of)
 {
     const std::size_t chunks = (size + chunk_size - 1) / chunk_size;
     // The masks of the chunk before, whose last CR needs the first byte of
@@ -50,7 +58,7 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
     line_feeds_and_crs before{0, 0};
     std::uint64_t lone_crs = 0;
     for (std::size_t k = 0; k < chunks; ++k) {
-        const line_feeds_and_crs next = masks_of_chunk(data + chunk_size * k);
+        const line_feeds_and_crs next = masks_of(data + chunk_size * k);
         lone_crs |= before.crs & ~((before.line_feeds >> 1) | (next.line_feeds << 63));
         masks[k] = next.line_feeds;
         before = next;
@@ -58,6 +66,55 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
     const std::uint64_t last_byte = size > 0 ? std::uint64_t{1} << ((size - 1) % chunk_size) : 0;
     lone_crs |= before.crs & ~((before.line_feeds >> 1) | last_byte);
     return lone_crs != 0;
+}
+
+#if defined(TODO_AVX2_SCAN)
+// The same with AVX2, 32 bytes to a compare and no copy of the bytes kept
+// for the second: half the instructions.
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint64_t mask_of_avx2(__m256i low, __m256i high, char byte)
+{
+    const __m256i wanted = _mm256_set1_epi8(byte);
+    const auto low_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, wanted)));
+    const auto high_bits = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, wanted)));
+    return std::uint64_t{low_bits} | std::uint64_t{high_bits} << 32;
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline line_feeds_and_crs masks_of_chunk_avx2(const char* chunk)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chunk + 32));
+    return {mask_of_avx2(low, high, '\n'), mask_of_avx2(low, high, '\r')};
+}
+
+[[gnu::target("avx2")]] bool mask_line_feeds_avx2(const char* data, std::size_t size, std::uint64_t* masks)
+{
+    return mask_chunks(data, size, masks, masks_of_chunk_avx2);
+}
+
+bool processor_has_avx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+// Asked once, before the first block.
+const bool has_avx2 = processor_has_avx2();
+#endif
+
+} // namespace
+
+bool mask_line_feeds_portably(const char* data, std::size_t size, std::uint64_t* masks)
+{
+    return mask_chunks(data, size, masks, masks_of_chunk);
+}
+
+bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
+{
+#if defined(TODO_AVX2_SCAN)
+    if (has_avx2)
+        return mask_line_feeds_avx2(data, size, masks);
+#endif
+    return mask_line_feeds_portably(data, size, masks);
 }
 
 std::size_t drop_every(char byte, char* data, std::size_t size)

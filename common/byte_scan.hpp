@@ -49,6 +49,9 @@ inline std::size_t lowest_bit(std::uint64_t bits)
 // line feed, but as the last byte.  The 64 bytes after the range must be
 // zero.  One pass over a whole block, so not inline.
 bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks);
+// The same with the instructions of the build's target alone, as
+// mask_line_feeds does it where the processor has no wider ones.
+bool mask_line_feeds_portably(const char* data, std::size_t size, std::uint64_t* masks);
 
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
 // It may read and write up to copy_bytes_overrun bytes past the end of both

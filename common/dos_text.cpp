@@ -18,15 +18,18 @@ text_reader::text_reader(std::string_view data, std::size_t block_size)
     try_make_room(0);
 }
 
-// Room for a block after `kept` bytes, and for its masks.  The block grows
-// by half at least, in place where the system can: a line kept across many
-// blocks is then held once and copied a few times, not once a block.
+// Room for a block after `kept` bytes, and for its masks.  The first block
+// leaves a chunk for the head of a line kept, which is mostly shorter.  The
+// block grows by half at least, in place where the system can, and by no
+// more than it needs where memory is short: a line kept across many blocks
+// is then held once and copied a few times, not once a block.
 bool text_reader::try_make_room(std::size_t kept)
 {
     const std::size_t needed = front_padding + kept + block_size_ + chunk_size;
     if (block_.size() < needed) {
         const bool first = block_.size() == 0;
-        if (!block_.try_resize(std::max(needed, block_.size() + block_.size() / 2)))
+        const std::size_t size = block_.size();
+        if (!block_.try_grow(needed, first ? needed + chunk_size : size + size / 2))
             return false;
         // The byte before a line that starts the block is looked at for a
         // CR, so the padding there must hold none.
@@ -230,11 +233,11 @@ void text_writer::make_room(std::size_t size)
 
 // Moves what the buffer holds, all of it held, to the end of what was set
 // aside before.  The memory for it grows by half at least, in place where
-// the system can.
+// the system can, and by no more than it needs where memory is short.
 bool text_writer::set_held_output_aside()
 {
     const std::size_t needed = set_aside_ + used_;
-    if (held_.size() < needed && !held_.try_resize(std::max(needed, held_.size() + held_.size() / 2)))
+    if (!held_.try_grow(needed, held_.size() + held_.size() / 2))
         return false;
     std::memcpy(held_.data() + set_aside_, buffer_.data(), used_);
     set_aside_ = needed;

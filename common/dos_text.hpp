@@ -15,16 +15,12 @@
 
 #include "common/byte_scan.hpp"
 #include "common/dos_line_end.hpp"
+#include "common/system.hpp"
 
 namespace todo {
 
-// About the size of the L2 cache; larger blocks measured slower.  A system
-// of less memory names its own size in its toolchain file.
-#ifdef TODO_BLOCK_SIZE
-inline constexpr std::size_t default_block_size = TODO_BLOCK_SIZE;
-#else
-inline constexpr std::size_t default_block_size = 128 * 1024;
-#endif
+// The size the programs read and write with, which each system sets.
+inline constexpr std::size_t default_block_size = sys::block_size;
 
 // Memory from the C heap, left unset.  A shortage gives a failed resize,
 // which its owner latches, and a long block grows in place rather than
@@ -48,6 +44,13 @@ public:
         items_.reset(resized);
         size_ = size;
         return true;
+    }
+    // Grows to hold at least `size`, to `generous` where the system has
+    // the memory, else to `size` alone; false, with the array unchanged,
+    // when it has not even that.
+    bool try_grow(std::size_t size, std::size_t generous)
+    {
+        return size <= size_ || try_resize(std::max(size, generous)) || try_resize(size);
     }
     // Gives the memory back.
     void clear()
@@ -118,10 +121,14 @@ public:
     // The next line feed of the block, from the masks that fill() made of
     // it, so that finding a line costs no call.  False when the block has
     // no more.
-    bool next_line_feed(line_feed_cursor& at, std::size_t& lf) const
+    bool next_line_feed(line_feed_cursor& at, std::size_t& lf) const { return next_line_feed(at, lf, end_); }
+    // The same, but the walk goes on to no chunk that starts at or past
+    // `stop`, so that the line feed found stands before stop + line_feed_reach.
+    static constexpr std::size_t line_feed_reach = chunk_size - 1;
+    bool next_line_feed(line_feed_cursor& at, std::size_t& lf, std::size_t stop) const
     {
         while (at.line_feeds == 0) {
-            if (at.chunk + chunk_size >= end_)
+            if (at.chunk + chunk_size >= stop)
                 return false;
             at.chunk += chunk_size;
             at.line_feeds = line_feed_masks_[(at.chunk - scan_from_) / chunk_size];
@@ -134,8 +141,16 @@ public:
     // It costs more than next_line_feed where most chunks hold line feeds.
     bool next_long_line_feed(line_feed_cursor& at, std::size_t& lf) const
     {
+        return next_long_line_feed(at, lf, end_);
+    }
+    // The same, but the walk goes on only from a chunk that ends before
+    // `stop`, and by three chunks at most, so that the line feed found
+    // stands before stop + long_line_feed_reach.
+    static constexpr std::size_t long_line_feed_reach = 3 * chunk_size - 1;
+    bool next_long_line_feed(line_feed_cursor& at, std::size_t& lf, std::size_t stop) const
+    {
         while (at.line_feeds == 0) {
-            if (at.chunk + chunk_size >= end_)
+            if (at.chunk + chunk_size >= stop)
                 return false;
             // The masks after the data's are zero.
             const std::uint64_t* const next = &line_feed_masks_[(at.chunk - scan_from_) / chunk_size + 1];
@@ -255,6 +270,8 @@ public:
     // buffer fills, so that held output never needs room it does not fill.
     void put_long(std::string_view text);
 
+    // What can be claimed without writing anything out.
+    std::size_t room() const { return buffer_.size() - used_; }
     // Room for `size` bytes, to be written straight into the buffer (line
     // feeds as CR LF) and then handed back with commit().
     char* claim(std::size_t size)

@@ -14,6 +14,23 @@ inline constexpr int standard_input = 0;
 inline constexpr int standard_output = 1;
 inline constexpr int standard_error = 2;
 
+// The size that the tools' memory follows from on this system: a read
+// brings in at most block_size bytes (the reader's block, with its masks
+// of a bit a byte), and the writer hands its output on in blocks of that
+// size.  Linux and Windows take 128 KiB, about the size of the L2 cache;
+// larger blocks measured slower.  A system with little memory sets its own
+// in its toolchain file, as in
+//     string(APPEND CMAKE_CXX_FLAGS_INIT " -DTODO_BLOCK_SIZE=2048")
+// (the DOS programs, whose data, heap and stack share one 64 KiB
+// segment, take a few KiB).  The engine works at any size from one byte;
+// the room it claims in the writer is a block and a constant of each
+// tool, never more for a larger input.
+#if !defined(TODO_BLOCK_SIZE)
+#define TODO_BLOCK_SIZE (128 * 1024)
+#endif
+inline constexpr std::size_t block_size = TODO_BLOCK_SIZE;
+static_assert(block_size > 0, "blocks of at least one byte");
+
 // Readies the process for the tools.  Opens any of the descriptors 0 to 2
 // that is closed on the null device, read-only, so that no data file is
 // given a standard descriptor and a write to a closed standard output
@@ -22,6 +39,8 @@ inline constexpr int standard_error = 2;
 // with status 1.  Switches standard output and standard error to binary,
 // where the system translates.  Makes a write beyond the file-size limit
 // fail as a write, where the system would otherwise end the program.
+// Where standard output is a pipe, lets it hold more, if the system
+// allows, so that the tools wait for its reader less often.
 void prepare_process();
 
 // Open a file in binary form; -1 when it cannot be opened.  A folder is
@@ -31,7 +50,8 @@ int open_for_reading(const char* name);
 // Opens for reading without waiting for a writer to come to a FIFO; the
 // descriptor then waits for data as usual.
 int open_for_reading_at_once(const char* name);
-// Creates the file, or empties it when it exists.
+// Creates the file, or empties it when it exists; a pipe (a FIFO) is let
+// hold more, as standard output is by prepare_process().
 int create_for_writing(const char* name);
 
 // Reads what one call of the system gives, at most `size` bytes, after any

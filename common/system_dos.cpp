@@ -36,10 +36,19 @@ std::uint16_t last_failure = 0;
 // handle is open on, so the key of its true name is kept from the open.
 // A handle not opened here, or opened on a name whose true name DOS could
 // not give, has none.
+//
+// A file opened for reading is read only as far as it reached when it was
+// opened.  Nothing else runs on DOS to make it grow, but a tool's own
+// output may go to it through a handle it did not open, which DOS cannot
+// tell of (csvlist X.CSV >> X.CSV): read to its end as it grows, the run
+// would never end, and would fill the disk.
 constexpr int known_handles = 32;
 struct handle_file {
     std::uint64_t key = 0;
     bool known = false;
+    bool sized = false;
+    std::uint32_t size = 0;
+    std::uint32_t at = 0;
 };
 handle_file opened[known_handles];
 
@@ -86,6 +95,32 @@ std::optional<std::uint64_t> key_of(const char* name)
     if (failed(r))
         return std::nullopt;
     return dos::file_key(true_name);
+}
+
+// Moves the place of `fd` by `offset` from `whence` (0 the start, 2 the
+// end); the place it moved to.
+std::optional<std::uint32_t> seek(int fd, std::uint8_t whence, std::uint32_t offset)
+{
+    registers r;
+    r.ax = static_cast<std::uint16_t>(0x4200 | whence);
+    r.bx = static_cast<std::uint16_t>(fd);
+    r.cx = static_cast<std::uint16_t>(offset >> 16);
+    r.dx = static_cast<std::uint16_t>(offset);
+    if (failed(r))
+        return std::nullopt;
+    return std::uint32_t{r.dx} << 16 | r.ax;
+}
+
+// Keeps the size of the file that `fd` was just opened on, to read no
+// further; false when DOS cannot tell it.
+bool keep_size(int fd)
+{
+    const auto size = seek(fd, 2, 0);
+    if (!size || seek(fd, 0, 0) != 0u)
+        return false;
+    if (fd >= 0 && fd < known_handles)
+        opened[fd] = {opened[fd].key, opened[fd].known, true, *size, 0};
+    return true;
 }
 
 bool is_folder(const char* name)
@@ -161,12 +196,20 @@ int open_for_reading(const char* name)
     if (fd < 0)
         return fd;
     const auto information = device_information(fd);
-    if (!information || ((*information & is_device) == 0 && is_folder(name))) {
+    const bool device = information && (*information & is_device) != 0;
+    if (!information || (!device && is_folder(name))) {
         close(fd);
         last_failure = access_denied;
         return -1;
     }
-    return remember(fd, name);
+    remember(fd, name);
+    if (!device && !keep_size(fd)) {
+        const std::uint16_t failure = last_failure;
+        close(fd);
+        last_failure = failure;
+        return -1;
+    }
+    return fd;
 }
 
 int open_for_reading_at_once(const char* name)
@@ -184,6 +227,11 @@ int create_for_writing(const char* name)
 
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
 {
+    handle_file* const file = fd >= 0 && fd < known_handles && opened[fd].sized ? &opened[fd] : nullptr;
+    if (file != nullptr)
+        size = std::min<std::size_t>(size, file->at < file->size ? file->size - file->at : 0);
+    if (size == 0)
+        return 0;
     registers r;
     r.ax = 0x3f00;
     r.bx = static_cast<std::uint16_t>(fd);
@@ -191,6 +239,8 @@ std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
     r.dx = offset_of(data);
     if (failed(r))
         return -1;
+    if (file != nullptr)
+        file->at += r.ax;
     return r.ax;
 }
 
@@ -238,12 +288,12 @@ bool seek_to(int fd, std::uint64_t offset)
     const auto information = device_information(fd);
     if (!information || (*information & is_device) != 0 || offset > 0xffffffffu)
         return false;
-    registers r;
-    r.ax = 0x4200;
-    r.bx = static_cast<std::uint16_t>(fd);
-    r.cx = static_cast<std::uint16_t>(offset >> 16);
-    r.dx = static_cast<std::uint16_t>(offset);
-    return !failed(r) && (std::uint32_t{r.dx} << 16 | r.ax) == offset;
+    const auto at = seek(fd, 0, static_cast<std::uint32_t>(offset));
+    if (!at || *at != offset)
+        return false;
+    if (fd >= 0 && fd < known_handles)
+        opened[fd].at = *at;
+    return true;
 }
 
 // Files whose name DOS could not tell are keyed by their handle, which no

@@ -63,6 +63,22 @@ int unless_folder(int fd)
     return -1;
 }
 
+// Lets a pipe that the tools write to hold 1 MiB, where it holds less and
+// the system allows it, so that a writer of large blocks waits for its
+// reader less often.  Where the system refuses (a user's pipes may take
+// only so much) or `fd` is no pipe, nothing changes.
+void widen_if_pipe(int fd)
+{
+#if defined(F_SETPIPE_SZ)
+    constexpr int wide = 1 << 20;
+    const int size = ::fcntl(fd, F_GETPIPE_SZ);
+    if (size > 0 && size < wide)
+        static_cast<void>(::fcntl(fd, F_SETPIPE_SZ, wide));
+#else
+    static_cast<void>(fd);
+#endif
+}
+
 } // namespace
 
 void prepare_process()
@@ -78,6 +94,7 @@ void prepare_process()
         if (opened != fd)
             ::close(opened);
     }
+    widen_if_pipe(standard_output);
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
@@ -102,7 +119,10 @@ int open_for_reading_at_once(const char* name)
 
 int create_for_writing(const char* name)
 {
-    return after_interruptions([&] { return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+    const int fd = after_interruptions([&] { return ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666); });
+    if (fd >= 0)
+        widen_if_pipe(fd);
+    return fd;
 }
 
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size)

@@ -52,9 +52,9 @@ static_assert(line_slack >= item_fixed_size + copy_in_span_overrun(notes_span),
 // included: a line of one byte gives a line end of two, an item line of ten
 // (its nine commas and line feed) up to eighteen.
 constexpr std::size_t most_written_per_byte = 2;
-// A line longer than this is written in parts, not into room claimed for
-// it whole, so that it is held only once, in the reader's block.
-constexpr std::size_t long_line = default_block_size;
+// The room of a stretch of whole lines, walked up to three chunks at a time.
+constexpr stretch_rule whole_line_stretch = {most_written_per_byte, item_fixed_size, most_overrun,
+                                             text_reader::long_line_feed_reach};
 
 // What a line of the 1.5 file is to the lister, from where it stands.
 enum class line_kind : std::uint8_t { category, empty, item };
@@ -74,7 +74,10 @@ using comma_places = std::array<std::size_t, fixed_field_count>;
 // straight into room claimed in the writer's buffer.
 class lister {
 public:
-    explicit lister(text_writer& writer) : out(writer) {}
+    // A line longer than `long_line` is written in parts, not into room
+    // claimed for it whole, so that it is held only once, in the reader's
+    // block.
+    lister(text_writer& writer, std::size_t longest_whole) : out(writer), long_line(longest_whole) {}
 
     void start() { out.put('\n'); }
     bool carries_a_line() const { return carried.has_value(); }
@@ -88,6 +91,7 @@ public:
 
     // What the lines' rules work with.
     text_writer& out;
+    const std::size_t long_line;
     // An item line whose fixed fields run past a block: where its first
     // commas are, and how much of it has been looked at.
     comma_places comma{};
@@ -95,6 +99,11 @@ public:
     std::size_t searched = 0;
 
 private:
+    // Not inline, so that the walk through the lines, which calls it once
+    // a stretch, stays short.
+    [[gnu::noinline]] char* claim_stretch(const text_reader& in, text_reader::line_feed_cursor at,
+                                          std::size_t start, std::size_t& stop);
+
     std::uint64_t line_number = 0; // of the next line to begin
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
@@ -152,29 +161,52 @@ inline std::int16_t field_number(const char* line, const comma_places& comma, st
     return read_field_number(line + comma[field - 1] + 1, line + comma[field]);
 }
 
-// The front of an expanded item line, from the commas of its fixed fields.
-inline char* write_expanded_front(char* out, const char* line, const comma_places& comma, const char* readable_end)
+// Where the dash flag of an item line stands.
+inline std::size_t dash_flag_of(const comma_places& comma)
+{
+    return comma[v15::rank_field] + 1;
+}
+
+// The dash flag is one character wide, so the texts and the count start
+// two bytes after it, whatever it holds; they run up to the count's comma.
+inline std::size_t texts_and_count_of(const comma_places& comma)
+{
+    return dash_flag_of(comma) + 2;
+}
+
+// The category and the rank of an expanded item line, with their commas.
+inline char* write_category_and_rank(char* out, const char* line, const comma_places& comma)
 {
     // Field 1 ends at the first comma, so a line that begins with one has
     // the terminator as its category byte.
     const char category = comma[v15::category_field] == 0 ? '\0' : line[0];
-    const std::size_t dash_flag = comma[v15::rank_field] + 1;
-    const int dashed = static_cast<int>(27u & (0u - static_cast<unsigned>(line[dash_flag] == '1')));
+    const int dashed = static_cast<int>(27u & (0u - static_cast<unsigned>(line[dash_flag_of(comma)] == '1')));
     const auto rank = static_cast<std::int16_t>(field_number(line, comma, v15::rank_field) - dashed);
-    // The dash flag is one character wide, so the texts and the count start
-    // two bytes after it, whatever it holds; they run up to the count's comma.
-    const std::size_t texts_and_count = dash_flag + 2;
     out = write_lowered_by_32(out, category);
     *out++ = ',';
-    out = v15::write_number_field(out, rank);
-    out = copy_in_span(out, line + texts_and_count, comma[v15::count_field] - texts_and_count, texts_span,
-                       readable_end);
+    return v15::write_number_field(out, rank);
+}
+
+// The unit's and the mark's names of an expanded item line, after the
+// comma that ends its texts and count, and with their own.
+inline char* write_unit_and_mark(char* out, const char* line, const comma_places& comma)
+{
     *out++ = ',';
     out = write_name_or_number(out, padded_unit_names, field_number(line, comma, v15::unit_field));
     *out++ = ',';
     out = write_name_or_number(out, padded_mark_names, field_number(line, comma, v15::mark_field));
     *out++ = ',';
     return out;
+}
+
+// The front of an expanded item line, from the commas of its fixed fields.
+inline char* write_expanded_front(char* out, const char* line, const comma_places& comma, const char* readable_end)
+{
+    const std::size_t texts_and_count = texts_and_count_of(comma);
+    out = write_category_and_rank(out, line, comma);
+    out = copy_in_span(out, line + texts_and_count, comma[v15::count_field] - texts_and_count, texts_span,
+                       readable_end);
+    return write_unit_and_mark(out, line, comma);
 }
 
 // Where the commas of the fixed fields all stand in the first 64 bytes of
@@ -284,9 +316,9 @@ struct item_line {
     {
         return end(c, head(c, p, line, readable_end), line_end::line_feed);
     }
-    // A line too long to claim room for whole: its fixed fields as for any
-    // line, its notes through the writer's buffer.
-    static char* head_of_long(lister& c, std::string_view line, const char* readable_end);
+    // A line too long to claim room for whole: its texts and count, and
+    // its notes, through the writer's buffer in parts.
+    static char* head_of_long(lister& c, std::string_view line);
 };
 
 char* item_line::head(lister& c, char* p, std::string_view line, const char* readable_end)
@@ -302,25 +334,21 @@ char* item_line::head(lister& c, char* p, std::string_view line, const char* rea
     return copy_in_span(p, line.data() + notes, line.size() - notes, notes_span, readable_end);
 }
 
-char* item_line::head_of_long(lister& c, std::string_view line, const char* readable_end)
+char* item_line::head_of_long(lister& c, std::string_view line)
 {
     comma_places comma;
-    if (!find_fixed_fields(c, line, comma)) {
-        c.commas_found = 0;
-        c.searched = 0;
+    const bool expanded = find_fixed_fields(c, line, comma);
+    c.commas_found = 0;
+    c.searched = 0;
+    if (!expanded) {
         c.out.put_long(line);
         return c.out.claim(line_slack);
     }
+    const std::size_t texts_and_count = texts_and_count_of(comma);
+    c.out.commit(write_category_and_rank(c.out.claim(line_slack), line.data(), comma));
+    c.out.put_long(std::string_view(line.data() + texts_and_count, comma[v15::count_field] - texts_and_count));
+    c.out.commit(write_unit_and_mark(c.out.claim(line_slack), line.data(), comma));
     const std::size_t notes = comma[v15::mark_field] + 1;
-    char* const p = c.out.claim(notes + line_slack);
-    // After a shortage or a failed write the writer drops its output, and
-    // may not have the room asked for.
-    if (c.out.dropping()) {
-        c.commas_found = 0;
-        c.searched = 0;
-        return p;
-    }
-    c.out.commit(head(c, p, std::string_view(line.data(), notes), readable_end));
     c.out.put_long(std::string_view(line.data() + notes, line.size() - notes));
     return c.out.claim(line_slack);
 }
@@ -342,47 +370,56 @@ decltype(auto) with_rule(line_kind kind, Work work)
     std::abort();
 }
 
-// Room for all that the rest of the block can give is claimed at once, so
-// that no line has to ask.  Item lines, which most lines are, take their
-// rule without a look-up.
+// Room for the lines from `start` on, as far as the room left in the
+// writer's buffer holds them (or, where it is nearly full, as far as the
+// next chunks, after writing out what it holds), and where the walk through
+// them stops.
+char* lister::claim_stretch(const text_reader& in, text_reader::line_feed_cursor at, std::size_t start,
+                            std::size_t& stop)
+{
+    const stretch lines = stretch_in(out, whole_line_stretch, in, at, start);
+    stop = lines.stop;
+    return out.claim(lines.room);
+}
+
+// Room is claimed a stretch of lines at a time, so that no line has to
+// ask.  Item lines, which most lines are, take their rule without a
+// look-up.
 std::size_t lister::whole_lines(text_reader& in, std::size_t start)
 {
     const char* const data = in.data();
     const char* const readable_end = readable_end_of(in);
     text_reader::line_feed_cursor at = in.cursor();
     std::size_t lf = 0;
-    // Only the first line can be longer than a block, kept from the blocks
-    // before.  It is listed on its own, before room is claimed for the
-    // rest, so that it is not held a second time in that room.
-    if (in.end() - start > long_line) {
-        text_reader::line_feed_cursor first = at;
-        if (!in.next_long_line_feed(first, lf))
+    // An item line whose fixed fields the blocks before did not hold was
+    // kept whole, however long.  It is listed on its own, as a line begun,
+    // so that it is not held a second time in the room of a stretch.
+    if (searched > 0) {
+        if (!in.next_long_line_feed(at, lf))
             return start;
-        if (lf - start > long_line) {
-            begin_line(in, in.text_between(start, lf));
-            end_line(line_end::line_feed);
-            start = lf + 1;
-            at = first;
-        }
+        begin_line(in, in.text_between(start, lf));
+        end_line(line_end::line_feed);
+        start = lf + 1;
     }
-    char* p = out.claim(most_written_per_byte * (in.end() - start) + line_slack);
-    while (in.next_long_line_feed(at, lf)) {
+    std::size_t stop = 0;
+    char* p = claim_stretch(in, at, start, stop);
+    for (;;) {
+        while (!in.next_long_line_feed(at, lf, stop)) {
+            out.commit(p);
+            if (stop >= in.end()) {
+                in.set_cursor(at);
+                return start;
+            }
+            p = claim_stretch(in, at, start, stop);
+        }
         const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
         start = lf + 1;
         const line_kind kind = kind_of_line(line_number++);
-        if (kind == line_kind::item) {
+        if (kind == line_kind::item)
             p = item_line::whole(*this, p, line, readable_end);
-        } else {
-            out.commit(p);
-            p = out.claim(line.size() + line_slack);
+        else
             p = with_rule(kind, [&](auto rule) { return rule.whole(*this, p, line, readable_end); });
-            out.commit(p);
-            p = out.claim(most_written_per_byte * (in.end() - start) + line_slack);
-        }
     }
-    out.commit(p);
-    in.set_cursor(at);
-    return start;
 }
 
 bool lister::head_is_in(std::string_view part)
@@ -395,7 +432,7 @@ void lister::begin_line(text_reader& in, std::string_view head)
     const line_kind kind = kind_of_line(line_number++);
     carried = kind;
     if (kind == line_kind::item && head.size() > long_line) {
-        out.commit(item_line::head_of_long(*this, head, readable_end_of(in)));
+        out.commit(item_line::head_of_long(*this, head));
         return;
     }
     char* const p = out.claim(head.size() + line_slack);
@@ -424,10 +461,10 @@ void lister::last_line(text_reader& in, std::string_view line)
 
 run_end list_text(text_reader& in, text_writer& out)
 {
-    // The most that any claim below asks for but head_of_long's: the whole
-    // lines of a block after a first line of up to long_line bytes.
-    out.reserve(most_written_per_byte * (long_line + in.block_size()) + line_slack);
-    lister tool(out);
+    // The most that any claim below asks for: a stretch that begins with
+    // a line of a whole block, or a line begun of up to a block.
+    out.reserve(whole_line_stretch.most_room(in.block_size()));
+    lister tool(out, in.block_size());
     return walk_lines(in, out, tool);
 }
 

@@ -14,6 +14,14 @@ using test::convert_in_memory;
 using test::same_bytes;
 using namespace std::string_literals;
 
+std::string repeated(std::string_view piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
 // A record of six lines whose item line is easy to predict, for cases that
 // look at one field only.
 std::string record(const std::string& first, const std::string& unit, const std::string& sixth)
@@ -118,6 +126,10 @@ const std::vector<conversion_case> conversion_cases = {
     {"last line a lone tilde without line end", "~\n" + record("0 A", "1 1", "") + "~", "\r\na,1,0,t1,t2,t3,1,1,0,\r\n"},
     {"last line of two bytes without line end", "~\n" + record("0 A", "1 1", "") + "ab", "\r\na,1,0,t1,t2,t3,1,1,0,ab\t"},
     {"last line a CR only", "~\n" + record("0 A", "1 1", "") + "\r", "\r\na,1,0,t1,t2,t3,1,1,0,"},
+    // Empty lines write the most for each of their bytes: an item front of
+    // ten for line 0's one.
+    {"many records of empty lines", "~\n" + repeated("\n\n\n\n\n\n~\n", 3000), "\r\n" + repeated("1,-64,0,,,,0,-48,0,\r\n", 3000)},
+    {"many empty category lines", repeated("\n", 5000) + "~\n", repeated("1:\r\n", 5000) + "\r\n"},
 };
 
 class Conversion : public ::testing::TestWithParam<std::size_t> {};
@@ -130,7 +142,10 @@ TEST_P(Conversion, WritesTheExpectedNewFile)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, Conversion, ::testing::Values(1, 2, 3, 7, 64, 65, 64 * 1024, default_block_size));
+// From one byte, through the few KiB of a DOS program's blocks, to the
+// programs' own.
+INSTANTIATE_TEST_SUITE_P(BlockSizes, Conversion,
+                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
 
 TEST(Conversion, KeepsEveryNoteOfAVeryLongRecord)
 {
@@ -192,7 +207,8 @@ TEST_P(LongLines, AreConvertedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines,
-                         ::testing::Values(4096, 64 * 1024, default_block_size, 320 * 1024, 1024 * 1024));
+                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size, 320 * 1024,
+                                           1024 * 1024));
 
 // A record whose line 0 is begun in the last few bytes of a block, with
 // lines 1 to 5 in the next block and that block full: the held front, and

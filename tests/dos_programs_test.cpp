@@ -242,12 +242,12 @@ TEST(DosPrograms, StreamLongLinesOrReportTheShortage)
                                     records + "1 A\r\nx\r\ny\r\nz\r\n2 3\r\nab-\r\n" + std::string(300000, 'n') + "\r\n~\r\n"));
     cases.push_back(conversion_case("a category line of 100,000 characters", "0 " + std::string(100000, 'c') + "\r\n" + records));
     // The longest lines that the README says each tool takes.
-    const std::string text_of_12500(12500, 't');
-    cases.push_back(conversion_case("three texts of 12,500 characters", records + "1 A\r\n" + text_of_12500 + "\r\n" +
-                                                                          text_of_12500 + "\r\n" + text_of_12500 +
+    const std::string text_of_16000(16000, 't');
+    cases.push_back(conversion_case("three texts of 16,000 characters", records + "1 A\r\n" + text_of_16000 + "\r\n" +
+                                                                          text_of_16000 + "\r\n" + text_of_16000 +
                                                                           "\r\n2 3\r\nab-\r\n~\r\n"));
-    cases.push_back(conversion_case("a text of 40,000 characters",
-                                    records + "1 A\r\n" + std::string(40000, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n"));
+    cases.push_back(conversion_case("a text of 50,000 characters",
+                                    records + "1 A\r\n" + std::string(50000, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n"));
     {
         dos_case c = conversion_case("a text of 60,000 characters",
                                      records + "1 A\r\n" + long_text + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n");
@@ -257,8 +257,8 @@ TEST(DosPrograms, StreamLongLinesOrReportTheShortage)
     }
     const std::string items = tables::ten_categories() + "\r\nd,2,0,t1,t2,t3,7,1,0,buy milk\t\r\n";
     cases.push_back(listing_case("notes of 300,000 characters", items + "a,1,1,x,y,z,0,5,14," + std::string(300000, 'n') + "\r\n"));
-    cases.push_back(listing_case("a text of 20,000 characters", items + "a,1,1," + std::string(20000, 't') + ",y,z,0,5,14,n\r\n"));
-    cases.push_back(listing_case("a line of 30,000 characters without fields", items + std::string(30000, 't') + "\r\n"));
+    cases.push_back(listing_case("a text of 45,000 characters", items + "a,1,1," + std::string(45000, 't') + ",y,z,0,5,14,n\r\n"));
+    cases.push_back(listing_case("a line of 45,000 characters without fields", items + std::string(45000, 't') + "\r\n"));
     {
         dos_case c = listing_case("a text of 60,000 characters", items + "a,1,1," + long_text + ",y,z,0,5,14,n\r\n");
         c.short_of_memory = shortage{"cannot list ITEMS.CSV: out of memory\r\n", "", model::listing(items).size()};
@@ -288,6 +288,20 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         other.folders = {"SUB"};
         other.written = {{"SUB/OLD.TXT", model::conversion(small_list)}};
         cases.push_back(other);
+    }
+    {
+        // DOS cannot tell that standard output is the file listed: the
+        // listing goes after the file as it was, once.  Under DOSBox a
+        // file of a few KiB read to its end as it grew ended all the same;
+        // one of 56 KB grew without end.
+        std::string csv;
+        for (int copy = 0; copy < 200; ++copy)
+            csv += read_file(SOURCE_DIR "/tests/data/todo.csv");
+        dos_case c = listing_case("a listing added to the end of its own file", csv);
+        c.output = "+ITEMS.CSV";
+        c.written = {{"ITEMS.CSV", csv + c.out}};
+        c.out = "";
+        cases.push_back(c);
     }
     dosbox_run("same_file").run(cases);
 }

@@ -5,8 +5,8 @@
 //     RUN CASE OUTPUT PROGRAM [ARGUMENTS]
 //
 // starts PROGRAM (function 4Bh) with ARGUMENTS as they were typed, its
-// standard output going to OUTPUT (a name, or - for CASE.OUT) and its
-// standard error to CASE.ERR, and writes its errorlevel to CASE.ST: the
+// standard output going to OUTPUT (a name, +NAME to add to the end of
+// file NAME as >> does, or - for CASE.OUT) and its standard error to CASE.ERR, and writes its errorlevel to CASE.ST: the
 // number and CR LF, or "exec failed" and DOS's error code.
 
 #include <cstddef>
@@ -102,10 +102,28 @@ void write(int fd, std::string_view text)
     call_dos(r);
 }
 
-// Puts a new file, or the device, named `name` on handle `onto`.
+// Opens `name` for writing at its end.
+int open_at_end(const char* name)
+{
+    registers r;
+    r.ax = 0x3d01;
+    r.dx = offset_of(name);
+    if (!call_dos(r))
+        return -1;
+    const int fd = r.ax;
+    r.ax = 0x4202;
+    r.bx = static_cast<std::uint16_t>(fd);
+    r.cx = 0;
+    r.dx = 0;
+    call_dos(r);
+    return fd;
+}
+
+// Puts a new file, or the device, named `name` on handle `onto`; with a
+// + before the name, the file as it is, to be written at its end.
 bool redirect(const char* name, int onto)
 {
-    const int fd = create(name);
+    const int fd = name[0] == '+' ? open_at_end(name + 1) : create(name);
     if (fd < 0)
         return false;
     force_duplicate(fd, onto);

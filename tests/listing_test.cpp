@@ -101,6 +101,14 @@ TEST(CategoryListing, PrintsAnEmptyLineInPlaceOfTheEleventh)
         EXPECT_TRUE(same_bytes("\r\n", listed(10, line)));
 }
 
+std::string repeated(std::string_view piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
 // Whole files, read in blocks of every size, so that lines, their fixed
 // fields and their notes run past block ends at every place.
 struct file_case {
@@ -178,6 +186,9 @@ std::vector<file_case> file_cases()
                  lines += "a,1,0,a,b,c,1,1\r\n";
              return lines + "A,1,t,u,v,1,Days,-,\r\n" + std::string(81, 'x');
          }()},
+        // The shortest item lines write the most for each of their bytes.
+        {"many of the shortest item lines", ten_categories + "\n" + repeated(",,1,,,,,3,,\n", 3000),
+         listed_categories + "\r\n" + repeated("\xe0,-27,,,,,Months,-,\r\n", 3000)},
         {"texts and notes of every size up to a few hundred bytes", ten_categories + "\n" + [] {
              std::string lines;
              for (std::size_t i = 0; i < 300; ++i)
@@ -205,7 +216,10 @@ TEST_P(FileListing, ListsTheWholeFileWhateverTheBlockSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, FileListing, ::testing::Values(1, 2, 3, 7, 64, 65, 64 * 1024, default_block_size));
+// From one byte, through the few KiB of a DOS program's blocks, to the
+// programs' own.
+INSTANTIATE_TEST_SUITE_P(BlockSizes, FileListing,
+                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
 
 // Lines longer than a block, which are kept until their fixed fields are
 // in, or until their end where they lack them.
@@ -237,7 +251,8 @@ TEST_P(LongItemLines, AreListedWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BlockSizes, LongItemLines, ::testing::Values(4096, 64 * 1024, default_block_size));
+INSTANTIATE_TEST_SUITE_P(BlockSizes, LongItemLines,
+                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
 
 } // namespace
 } // namespace todo

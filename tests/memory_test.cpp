@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "bench/generate.hpp"
 #include "child_process.hpp"
 #include "models.hpp"
 #include "test_support.hpp"
@@ -149,11 +150,37 @@ void expect_whole_or_cut_short(const test::run_result& run, const std::string& o
     EXPECT_TRUE(whole.starts_with(output)) << "the output kept is not a beginning of the whole output";
 }
 
+// The vaskel and csvlist programs given, on a 1.4 file and a 1.5 file, at
+// each heap limit: every run ends as expect_whole_or_cut_short says.
+struct runs_at_limits {
+    std::string vaskel;
+    std::string csvlist;
+    std::string old_data;
+    std::string csv_data;
+};
+
+void expect_whole_or_cut_short_at(const std::vector<std::size_t>& limits, const runs_at_limits& runs)
+{
+    const scratch_dir dir;
+    const auto old_file = dir.write("old.txt", runs.old_data);
+    const auto csv = dir.write("items.csv", runs.csv_data);
+    const auto new_file = dir.path("new.csv").string();
+    const std::string converted = model::conversion(runs.old_data);
+    const std::string listing = model::listing(runs.csv_data);
+    for (const std::size_t limit : limits) {
+        SCOPED_TRACE("heap limit " + std::to_string(limit));
+        test::write_file(new_file, "");
+        const auto conversion = run_with_heap_limit(limit, runs.vaskel, {old_file, new_file});
+        expect_whole_or_cut_short(conversion, read_file(new_file), converted, "Can't convert oldfile: out of memory");
+        const auto listed = run_with_heap_limit(limit, runs.csvlist, {csv});
+        expect_whole_or_cut_short(listed, listed.out, listing, "cannot list " + csv + ": out of memory\r\n");
+    }
+}
+
 TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
 {
     if (const auto why = why_no_shim(); !why.empty())
         GTEST_SKIP() << why;
-    const scratch_dir dir;
     // Long texts held for a dash flag, long notes, and a long line without
     // the fixed fields, between short records.
     const std::string text(3 * mebibyte, 't');
@@ -162,7 +189,6 @@ TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
         old_data += "3 B\r\nt1\r\nt2\r\nt3\r\n1 7\r\nab-\r\nnote\r\n~\r\n";
     old_data += "3 B\r\n" + text + "\r\nt2\r\nt3\r\n1 7\r\nab\r\n" + text + "\r\n~\r\n";
     old_data += "2 C\r\nu1\r\nu2\r\nu3\r\n2 9\r\nab\r\n~\r\n";
-    const auto old_file = dir.write("old.txt", old_data);
     // Fixed fields too long for the room the lister keeps for a block, a
     // long line without them, and short item lines.
     std::string csv_data;
@@ -172,19 +198,7 @@ TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
     csv_data += "d,2,1," + text + ",t2,t3,7,1,0," + text + "\r\n";
     csv_data += text + "\r\n";
     csv_data += "b,1,1,report,Q4,draft,2,2,0,\r\n";
-    const auto csv = dir.write("items.csv", csv_data);
-    const auto new_file = dir.path("new.csv").string();
-    const std::string converted = model::conversion(old_data);
-    const std::string listing = model::listing(csv_data);
-
-    for (const std::size_t limit : rising_heap_limits()) {
-        SCOPED_TRACE("heap limit " + std::to_string(limit));
-        test::write_file(new_file, "");
-        const auto conversion = run_with_heap_limit(limit, VASKEL_PATH, {old_file, new_file});
-        expect_whole_or_cut_short(conversion, read_file(new_file), converted, "Can't convert oldfile: out of memory");
-        const auto listed = run_with_heap_limit(limit, CSVLIST_PATH, {csv});
-        expect_whole_or_cut_short(listed, listed.out, listing, "cannot list " + csv + ": out of memory\r\n");
-    }
+    expect_whole_or_cut_short_at(rising_heap_limits(), {VASKEL_PATH, CSVLIST_PATH, old_data, csv_data});
 }
 
 // The memory vaskel needs comes before it creates the new file, which a
@@ -295,6 +309,173 @@ TEST(OutOfMemory, IsNotMetByOrdinaryFiles)
         EXPECT_TRUE(same_bytes("", labels.err));
         EXPECT_TRUE(same_bytes(SOURCE_DIR "/examples/disk.lbl\tWEEKLY PLANS\r\n", labels.out));
     }
+}
+
+// vaskel and csvlist built with the 2 KiB blocks of a DOS program, whose
+// data, heap and stack share 64 KiB.
+const std::string vaskel_small_blocks = VASKEL_SMALL_BLOCKS_PATH;
+const std::string csvlist_small_blocks = CSVLIST_SMALL_BLOCKS_PATH;
+constexpr std::size_t small_block_size = SMALL_BLOCK_SIZE;
+// Room for a 2 KiB block to read, its masks and the writer's buffer, and
+// what a record of the longest lines the 1.4 form allows holds: a small
+// part of a DOS program's heap.
+constexpr std::size_t small_heap = 8 * 1024;
+// About what a DOS program has for its heap.
+constexpr std::size_t dos_heap = 24 * 1024;
+
+std::string repeated(std::string_view piece, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+std::string generated_1_4_file(std::uint64_t size)
+{
+    std::string data;
+    text_writer out(test::appending_to(data));
+    bench::generate_todo_file(size, 20261221, false, out);
+    out.flush();
+    return data;
+}
+
+// A record of the 1.4 form with the given texts and notes.
+std::string record_of(std::string_view text, const std::vector<std::string>& notes)
+{
+    std::string lines = "3 B\r\n" + std::string(text) + "\r\nt2\r\n" + std::string(text) + "\r\n1 7\r\nab-\r\n";
+    for (const auto& note : notes)
+        lines += note + "\r\n";
+    return lines + "~\r\n";
+}
+
+// 1.4 files as they are written: the bundled example, a generated one of
+// a megabyte, one whose lines are all as long as the form allows (158
+// characters), and one with notes of several KiB.
+std::vector<std::pair<std::string, std::string>> ordinary_1_4_files()
+{
+    const std::string longest(158, 'x');
+    const std::string longest_note = std::string(100, 'n') + "~~" + std::string(56, 'n');
+    std::string longest_lines;
+    for (int digit = 0; digit < 10; ++digit)
+        longest_lines += std::to_string(digit) + " " + std::string(156, static_cast<char>('a' + digit)) + "\r\n";
+    longest_lines += "~\r\n";
+    for (int i = 0; i < 40; ++i)
+        longest_lines += "3 B" + std::string(155, 'r') + "\r\n" + longest + "\r\n" + longest + "\r\n" + longest +
+                         "\r\n1 " + std::string(156, '7') + "\r\nab-" + std::string(155, 'd') + "\r\n" +
+                         longest_note + "\r\n" + longest_note + "\r\n~\r\n";
+    std::string long_notes = "0 Home\r\n~\r\n";
+    for (std::size_t size = 1000; size <= 16000; size += 2500)
+        long_notes += record_of("t1", {repeated("note ~~ ", size / 8), "short", repeated("x", size)});
+    return {
+        {"the bundled example", read_file(SOURCE_DIR "/examples/todo.txt")},
+        {"a generated file of a megabyte", generated_1_4_file(1'000'000)},
+        {"lines as long as the form allows", longest_lines},
+        {"notes of several KiB", long_notes},
+    };
+}
+
+// vaskel with small blocks converts `old_data` in `heap` bytes of heap,
+// and csvlist with small blocks lists what it wrote in as much; both give
+// their whole output.
+void expect_converted_and_listed_whole(const scratch_dir& dir, const std::string& old_data, std::size_t heap)
+{
+    const auto old_file = dir.write("old.txt", old_data);
+    const auto new_file = dir.path("new.csv").string();
+    const auto converted = run_with_heap_limit(heap, vaskel_small_blocks, {old_file, new_file});
+    EXPECT_EQ(converted.status, 0);
+    EXPECT_TRUE(same_bytes("", converted.err));
+    const std::string csv = model::conversion(old_data);
+    EXPECT_TRUE(same_bytes(csv, read_file(new_file)));
+
+    const auto csv_file = dir.write("items.csv", csv);
+    const auto listed = run_with_heap_limit(heap, csvlist_small_blocks, {csv_file});
+    EXPECT_EQ(listed.status, 0);
+    EXPECT_TRUE(same_bytes("", listed.err));
+    EXPECT_TRUE(same_bytes(model::listing(csv), listed.out));
+}
+
+// What vaskel writes for them holds item lines of several KiB, and of
+// texts as long as the 1.4 lines.
+TEST(SmallBlocks, ConvertAndListOrdinaryFilesInAFewKiBOfHeap)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    for (const auto& [name, old_data] : ordinary_1_4_files()) {
+        SCOPED_TRACE(name);
+        ASSERT_GT(old_data.size(), 0u);
+        expect_converted_and_listed_whole(dir, old_data, small_heap);
+    }
+}
+
+TEST(SmallBlocks, StreamNotesFarLongerThanTheHeap)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    const std::string note = repeated("ab~~c ", 200'000);
+    expect_converted_and_listed_whole(dir, "0 Home\r\n~\r\n" + record_of("t1", {note, "last"}) + record_of("t1", {}),
+                                      small_heap);
+}
+
+// A record's texts are held until its sixth line gives the dash flag, and
+// a line without the nine commas of an item until its end: one longer than
+// the heap ends the run as out of memory, and what came before it stays.
+TEST(SmallBlocks, EndALineLongerThanTheHeapAsOutOfMemoryAndKeepWhatCameBefore)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    const std::string too_long(4 * dos_heap, 't');
+    std::string before = "0 Home\r\n1 Work\r\n~\r\n";
+    for (int i = 0; i < 200; ++i)
+        before += record_of("t" + std::to_string(i), {"note " + std::to_string(i)});
+    const std::string after = record_of("t1", {"note"});
+    const auto old_file = dir.write("old.txt", before + record_of(too_long, {}) + after);
+    const auto new_file = dir.path("new.csv").string();
+    const auto converted = run_with_heap_limit(dos_heap, vaskel_small_blocks, {old_file, new_file});
+    EXPECT_EQ(converted.status, 1);
+    EXPECT_TRUE(same_bytes("Can't convert oldfile: out of memory", converted.err));
+    EXPECT_TRUE(same_bytes(model::conversion(before), read_file(new_file)));
+
+    const std::string listed_before = model::conversion(before);
+    for (const std::string& long_line : {too_long, "a,1,0," + too_long + ",t2,t3,7,1,0,note"}) {
+        SCOPED_TRACE(long_line.size() > too_long.size() ? "long texts" : "no commas");
+        const auto csv = dir.write("items.csv", listed_before + long_line + "\r\n" + model::conversion(after));
+        const auto listed = run_with_heap_limit(dos_heap, csvlist_small_blocks, {csv});
+        EXPECT_EQ(listed.status, 1);
+        EXPECT_TRUE(same_bytes("cannot list " + csv + ": out of memory\r\n", listed.err));
+        EXPECT_TRUE(same_bytes(model::listing(listed_before), listed.out));
+    }
+}
+
+// Heap limits from nothing up by a tenth each to past what the inputs
+// below need, so that a shortage meets every place where the tools with
+// small blocks take memory.
+TEST(SmallBlocks, EndEveryRunWithTheWholeOutputOrTheShortageReported)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const std::string text(3 * small_block_size, 't');
+    const std::string note = repeated("ab~~c ", 2 * small_block_size);
+    std::string old_data = "0 Home\r\n1 Work\r\n~\r\n";
+    for (int i = 0; i < 100; ++i)
+        old_data += record_of("t" + std::to_string(i), {"note " + std::to_string(i)});
+    old_data += record_of(text, {note, note}) + record_of("t1", {}) + "1 7\r\n";
+    const std::string csv_data = model::conversion(old_data) + text + "\r\n" + "a,1,0," + text + ",t2,t3,7,1,0,n\r\n" +
+                                 "b,1,1,report,Q4,draft,2,2,0,\r\n";
+    const runs_at_limits runs = {vaskel_small_blocks, csvlist_small_blocks, old_data, csv_data};
+    std::vector<std::size_t> limits = {0, 256, 1024};
+    for (double limit = 2048; limit < 4 * dos_heap; limit *= 1.1)
+        limits.push_back(static_cast<std::size_t>(limit));
+    expect_whole_or_cut_short_at(limits, runs);
+
+    // The largest limit holds all of it.
+    const scratch_dir dir;
+    const auto new_file = dir.path("new.csv").string();
+    EXPECT_EQ(run_with_heap_limit(limits.back(), runs.vaskel, {dir.write("old.txt", old_data), new_file}).status, 0);
+    EXPECT_EQ(run_with_heap_limit(limits.back(), runs.csvlist, {dir.write("items.csv", csv_data)}).status, 0);
 }
 
 } // namespace

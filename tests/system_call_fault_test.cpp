@@ -206,6 +206,8 @@ struct fault_row {
     // False where the call cannot be interrupted, though others of its
     // kind can: the null device does not keep an open waiting.
     bool may_be_interrupted = true;
+    // A call made only where standard output is a pipe.
+    bool on_piped_output_only = false;
 };
 
 bool matches(const fault_row& row, const system_call& call)
@@ -452,7 +454,7 @@ std::vector<fault_point> fault_points(const tool_run& run, const std::vector<sys
             points.push_back({&run, call, "EINTR", call.kind == "close" ? row->failed : run.clean, traced});
     }
     for (std::size_t i = 0; i < run.rows.size(); ++i)
-        if (!used[i])
+        if (!used[i] && (!run.rows[i].on_piped_output_only || run.output == standard_output::pipe))
             ADD_FAILURE() << "the clean run makes no call " << run.rows[i].kind << " " << run.rows[i].nth << " on "
                           << run.rows[i].target;
     return points;
@@ -495,12 +497,16 @@ void check_every_failed_call(const std::string& tool, const std::vector<tool_run
 // The checks at the start, which no failure can spoil: a standard
 // descriptor wrongly taken as closed keeps what it is open on, since the
 // null device opened for it lands on another descriptor and is closed
-// again, and the signal of a file-size limit only matters at the limit.
+// again; a pipe on standard output that cannot be asked its size, or not
+// be let hold more, holds what it held; and the signal of a file-size
+// limit only matters at the limit.
 std::vector<fault_row> start_rows(const outcome& clean)
 {
     return {{"fcntl", "stdin", 1, clean},
             {"fcntl", "stdout", 1, clean},
             {"fcntl", "stderr", 1, clean},
+            {"fcntl", "stdout", 2, clean},
+            {"fcntl", "stdout", 3, clean, true, true},
             {"rt_sigaction", "", 1, clean}};
 }
 
@@ -553,6 +559,8 @@ tool_run conversion_run(const std::string& name, const std::string& old, const s
                       {"fstat", old, 2, cannot_open_old},
                       {"stat", "new.csv", 1, cannot_open_new},
                       {"openat", "new.csv", 1, cannot_open_new},
+                      // Whether new.csv is a pipe, which may be let hold more.
+                      {"fcntl", "new.csv", 1, run.clean},
                       // Whether a read may wait: only the pace of the output
                       // hangs on it.
                       {"fstat", old, 3, run.clean},
@@ -655,6 +663,7 @@ std::vector<tool_run> vaskel_runs()
                            {"fstat", "/dev/null", 2, cannot_open_old},
                            {"stat", "/dev/full", 1, cannot_open_new},
                            {"openat", "/dev/full", 1, cannot_open_new},
+                           {"fcntl", "/dev/full", 1, full.clean},
                            {"fstat", "/dev/null", 3, full.clean},
                            // Nothing was converted, so nothing is lost.
                            {"read", "/dev/null", 1, {1, "Can't read oldfile", {}}},

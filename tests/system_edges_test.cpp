@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,6 +179,85 @@ TEST(Pipe, IsWorkedOnAsItsDataComes)
         input.close_writing();
         EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
         EXPECT_TRUE(same_bytes("", test::read_for(output.reading, 1, time_limit)));
+    }
+}
+
+// Where the tools write into a pipe, they let it hold 1 MiB, so that they
+// wait for its reader less often; where the system refuses, nothing else
+// changes.
+constexpr int widened_pipe_size = 1 << 20;
+
+bool system_lets_pipes_hold(int size)
+{
+    std::ifstream limit("/proc/sys/fs/pipe-max-size");
+    int most = 0;
+    return static_cast<bool>(limit >> most) && most >= size;
+}
+
+struct pipe_output_case {
+    const char* name;
+    std::string program;
+    std::vector<std::string> args;
+    std::string expected; // golden file of what the tool writes
+};
+
+const std::vector<pipe_output_case> pipe_output_cases = {
+    {"csvlist into standard output", csvlist, {todo_csv}, todo_lst},
+    {"vaskel into /dev/stdout, created by name", vaskel, {todo_txt, "/dev/stdout"}, todo_csv},
+};
+
+// Runs `program` with `args` into a pipe; returns what came through it and
+// how much the pipe holds at the end.
+std::pair<std::string, int> written_into_a_pipe(const std::string& program, std::vector<std::string> args,
+                                                std::size_t expected_size)
+{
+    pipe_ends output;
+    child_process tool(program, args, {null_input(), child_stream::from(output.writing), no_messages()});
+    output.close_writing();
+    const std::string written = test::read_for(output.reading, expected_size + 1, time_limit);
+    EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
+    return {written, ::fcntl(output.reading, F_GETPIPE_SZ)};
+}
+
+TEST(Pipe, ThatTheToolsWriteIntoIsLetHoldAMebibyte)
+{
+    if (!system_lets_pipes_hold(widened_pipe_size))
+        GTEST_SKIP() << "the system lets no pipe hold " << widened_pipe_size << " bytes";
+    for (const auto& row : pipe_output_cases) {
+        SCOPED_TRACE(row.name);
+        const std::string expected = read_file(row.expected);
+        const auto [written, size] = written_into_a_pipe(row.program, row.args, expected.size());
+        EXPECT_TRUE(same_bytes(expected, written));
+        EXPECT_EQ(size, widened_pipe_size);
+    }
+}
+
+// LeakSanitizer stops the program with ptrace at its end, which cannot be
+// done under strace.
+std::string without_leak_check()
+{
+    const char* options = std::getenv("ASAN_OPTIONS");
+    return std::string("ASAN_OPTIONS=") + (options != nullptr ? std::string(options) + ":" : "") + "detect_leaks=0";
+}
+
+TEST(Pipe, ThatTheSystemWillNotWidenStillTakesTheWholeOutput)
+{
+    const std::string strace = test::find_program("strace");
+    if (strace.empty())
+        GTEST_SKIP() << "strace is not installed";
+    for (const auto& row : pipe_output_cases) {
+        SCOPED_TRACE(row.name);
+        // Every fcntl fails, as where a user's pipes have taken all that
+        // the system lets them.
+        std::vector<std::string> args = {"-f", "-o", "/dev/null", "-e", "trace=fcntl", "-e",
+                                         "inject=fcntl:error=EPERM", "-E", without_leak_check(), row.program};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        pipe_ends untouched;
+        const int default_size = ::fcntl(untouched.reading, F_GETPIPE_SZ);
+        const std::string expected = read_file(row.expected);
+        const auto [written, size] = written_into_a_pipe(strace, args, expected.size());
+        EXPECT_TRUE(same_bytes(expected, written));
+        EXPECT_EQ(size, default_size);
     }
 }
 

@@ -30,15 +30,22 @@ constexpr std::size_t count_line_end_size = longest_16_bit_decimal + 1 + longest
 // The furthest past its end that a copy or a number may be written.
 constexpr std::size_t most_overrun =
     std::max({copy_bytes_overrun, v14::copy_unescaped_overrun, write_decimal_overrun, write_field_number_overrun});
+// The most that a line writes beyond its own bytes.
+constexpr std::size_t most_written_beside_text = std::max(item_front_size, count_line_end_size);
 // What is claimed for a line, or the part of one, beyond what its bytes
 // are worth.
-constexpr std::size_t line_slack = std::max(item_front_size, count_line_end_size) + most_overrun;
+constexpr std::size_t line_slack = most_written_beside_text + most_overrun;
 static_assert(line_slack >= count_line_end_size + write_decimal_overrun &&
                   line_slack >= v14::copy_unescaped_overrun + 1,
               "room for the longest end of a line 4, and for a note's copy and its TAB");
 // A 1.4 line gives at most this many bytes for each of its own, line feed
 // included: a line 0 of one byte gives a whole item front.
 constexpr std::size_t most_written_per_byte = item_front_size;
+static_assert(most_written_per_byte >= 1 + most_written_beside_text / 2,
+              "a line of two bytes or more writes at most its bytes and the rest");
+// The room of a stretch of whole lines, walked one chunk at a time.
+constexpr stretch_rule whole_line_stretch = {most_written_per_byte, most_written_beside_text, most_overrun,
+                                             text_reader::line_feed_reach};
 
 // A record's item front: written at line 0 with a place kept for the dash
 // flag, held back in the writer until line 5 gives the flag, and dropped
@@ -127,6 +134,12 @@ private:
     }
     bool holds_item_front() const { return line_index > 0 && line_index < v14::first_note_line; }
     char* whole_line(char* p, std::string_view line);
+    // Not inline, so that the walk through a record's lines, which calls
+    // it once a stretch, stays inline itself.  The walk's cursor is taken
+    // by reference: taken by value, it kept registers from the lines of a
+    // record, at 1.5 % more instructions.
+    [[gnu::noinline]] char* claim_stretch(const text_reader& in, const text_reader::line_feed_cursor& at,
+                                          std::size_t start, std::size_t& stop);
     // Ends the record, or the category lines.
     char* separate(char* p)
     {
@@ -314,25 +327,42 @@ char* converter::whole_line(char* p, std::string_view line)
     return with_rule(next_kind(), [&](auto rule) { return rule.whole(*this, p, line); });
 }
 
+// Room for the lines from `start` on, as far as the room left in the
+// writer's buffer holds them (or, where it is nearly full, as far as the
+// next chunk, after writing out what it holds), and where the walk through
+// them stops.
+char* converter::claim_stretch(const text_reader& in, const text_reader::line_feed_cursor& at, std::size_t start,
+                               std::size_t& stop)
+{
+    const stretch lines = stretch_in(out, whole_line_stretch, in, at, start);
+    stop = lines.stop;
+    return front.claim(lines.room);
+}
+
 // Works through the whole lines of the block as whole_line would, but
 // through a record's lines in their order, so that what a line is costs no
-// look-up.  Room for all that the rest of the block can give is claimed at
-// once, so that no line has to ask.
+// look-up.  Room is claimed a stretch of lines at a time, so that no line
+// has to ask.
 std::size_t converter::whole_lines(text_reader& in, std::size_t start)
 {
     const char* const data = in.data();
     text_reader::line_feed_cursor at = in.cursor();
+    std::size_t stop = 0;
+    char* p = claim_stretch(in, at, start, stop);
     enum class next_line { in_record, separator, not_in_block };
     std::string_view line;
     const auto next = [&] {
         std::size_t lf = 0;
-        if (!in.next_line_feed(at, lf))
-            return next_line::not_in_block;
+        while (!in.next_line_feed(at, lf, stop)) {
+            if (stop >= in.end())
+                return next_line::not_in_block;
+            out.commit(p);
+            p = claim_stretch(in, at, start, stop);
+        }
         line = std::string_view(data + start, text_reader::text_end(data, lf) - start);
         start = lf + 1;
         return v14::is_record_separator(line) ? next_line::separator : next_line::in_record;
     };
-    char* p = front.claim(most_written_per_byte * (in.end() - start) + line_slack);
     const auto whole = [&](auto rule) { p = rule.whole(*this, p, line); };
     // Line `index` of a record, unless the record or the block has ended.
     next_line got = next_line::in_record;
@@ -419,9 +449,10 @@ void converter::finish()
 
 run_end convert_text(text_reader& in, text_writer& out)
 {
-    // The most that any claim below asks for: the whole lines of a block
-    // and the bytes kept before them.
-    out.reserve(most_written_per_byte * (in.block_size() + v14::line_head_size) + line_slack);
+    // The most that any claim below asks for: a stretch that begins with
+    // a line of a whole block and the bytes kept before it, or that part of
+    // a line begun.
+    out.reserve(whole_line_stretch.most_room(in.block_size() + v14::line_head_size));
     converter tool(out);
     return walk_lines(in, out, tool);
 }

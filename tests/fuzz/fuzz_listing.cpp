@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     const std::string expected = model::listing(data);
     for (const std::size_t block : block_sizes)
         require(test::list_in_memory(data, block) == expected, "the listing matches the model at every block size");
-    const std::string items = test::list_as_item_lines(data, block_sizes[2]);
-    for (const std::size_t block : {block_sizes[0], block_sizes[1]})
+    const std::string items = test::list_as_item_lines(data, block_sizes[3]);
+    for (const std::size_t block : {block_sizes[0], block_sizes[1], block_sizes[2]})
         require(test::list_as_item_lines(data, block) == items, "item listing same at every block size");
     require(line_feeds_follow_crs(items), "every LF listed follows a CR");
 

@@ -17,9 +17,11 @@
 namespace todo::fuzz {
 
 // Block sizes every target reads with: one byte and an odd small size, at
-// which lines mostly run past a block and go the general way, and 64 KiB
-// and the programs' own 128 KiB, at which whole lines go the fast way.
-inline constexpr std::size_t block_sizes[] = {1, 7, 64 * 1024, default_block_size};
+// which lines mostly run past a block and go the general way; 2 KiB, as a
+// DOS program's, at which whole lines go the fast way in many stretches of
+// a small writer's buffer; and 64 KiB and the programs' own, at which they
+// go it in few.
+inline constexpr std::size_t block_sizes[] = {1, 7, 2048, 64 * 1024, default_block_size};
 
 inline void require(bool holds, const char* what)
 {
