@@ -4,7 +4,10 @@
 // that fails as when the system has no memory to give, and so does every
 // one that would take more.  With TODO_FAILED_ALLOCATION=N, the Nth request
 // for memory (from 1: each call of malloc, calloc, realloc and the aligned
-// forms) fails so, whatever its size.  With TODO_ALLOCATION_REPORT=FILE,
+// forms) fails so, whatever its size; with TODO_FAILED_SIZE_STAYS=1 as
+// well, every later request for just as many bytes fails too, as when the
+// program asks again for what the system has not got.
+// With TODO_ALLOCATION_REPORT=FILE,
 // the program's requests are written into FILE at its end, as
 // "requests R, reallocations M": M of the R were reallocations of a block
 // held.  Once the limit is lifted, nothing more is counted or failed.
@@ -32,6 +35,9 @@ std::size_t held = 0;
 bool settings_read = false;
 std::size_t limit = 0;
 unsigned long long failed_request = 0;
+bool failed_size_stays = false;
+std::size_t failed_size = 0;
+bool size_failed = false;
 bool lifted = false;
 unsigned long long requests = 0;
 unsigned long long reallocations = 0;
@@ -48,6 +54,7 @@ void read_settings()
     if (!settings_read) {
         limit = number_in("TODO_HEAP_LIMIT", ~std::size_t{0});
         failed_request = number_in("TODO_FAILED_ALLOCATION", 0);
+        failed_size_stays = number_in("TODO_FAILED_SIZE_STAYS", 0) != 0;
         settings_read = true;
     }
 }
@@ -60,8 +67,12 @@ bool may_take(std::size_t size, std::size_t given_back = 0)
         return true;
     ++requests;
     reallocations += given_back > 0 ? 1 : 0;
-    if (requests != failed_request && held - given_back + size <= limit)
+    if (requests == failed_request) {
+        failed_size = size;
+        size_failed = failed_size_stays;
+    } else if (!(size_failed && size == failed_size) && held - given_back + size <= limit) {
         return true;
+    }
     errno = ENOMEM;
     return false;
 }

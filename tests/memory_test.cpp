@@ -204,8 +204,11 @@ TEST(OutOfMemory, EndsEveryRunWithTheWholeOutputOrTheShortageReported)
 // The memory vaskel needs comes before it creates the new file, which a
 // shortage there must leave as it was: whichever of those requests fails,
 // the first or one after it, as the line-feed masks after the reader's
-// block.  A request that fails later may end the run, with the shortage
-// reported and what was converted kept, or be got over.
+// block, the run either gets over it (a smaller block will do) and
+// converts the whole file, or ends with the shortage reported and the new
+// file untouched, also where the same request would fail again later.  A
+// request that fails later may end the run, with the shortage reported and
+// what was converted kept, or be got over.
 TEST(OutOfMemory, OfAnyRequestBeforeTheNewFileIsMadeLeavesItAsItWas)
 {
     if (const auto why = why_no_shim(); !why.empty())
@@ -230,20 +233,30 @@ TEST(OutOfMemory, OfAnyRequestBeforeTheNewFileIsMadeLeavesItAsItWas)
     ASSERT_EQ(clean.status, 0);
     const auto all = requests_in(report).requests;
 
-    for (unsigned long failed = 1; failed <= all; ++failed) {
-        SCOPED_TRACE("request " + std::to_string(failed) + " of " + std::to_string(all) + " failing, " +
-                     std::to_string(before) + " before the new file is made");
-        test::write_file(new_file, kept);
-        const auto run =
-            run_with_shim({"TODO_FAILED_ALLOCATION=" + std::to_string(failed)}, VASKEL_PATH, {old_file, new_file});
-        if (failed <= before) {
-            EXPECT_EQ(run.status, 1);
-            EXPECT_TRUE(same_bytes("Can't convert oldfile: out of memory", run.err));
-            EXPECT_TRUE(same_bytes(kept, read_file(new_file)));
-        } else {
-            expect_whole_or_cut_short(run, read_file(new_file), converted, "Can't convert oldfile: out of memory");
+    unsigned long ended_untouched = 0;
+    for (const char* const stays : {"0", "1"}) {
+        for (unsigned long failed = 1; failed <= all; ++failed) {
+            SCOPED_TRACE("request " + std::to_string(failed) + " of " + std::to_string(all) + " failing, " +
+                         std::to_string(before) + " before the new file is made, its size failing again: " + stays);
+            test::write_file(new_file, kept);
+            const auto run = run_with_shim(
+                {"TODO_FAILED_ALLOCATION=" + std::to_string(failed), std::string("TODO_FAILED_SIZE_STAYS=") + stays},
+                VASKEL_PATH, {old_file, new_file});
+            if (failed <= before && run.status == 0) {
+                EXPECT_TRUE(same_bytes("", run.err));
+                EXPECT_TRUE(same_bytes(converted, read_file(new_file)));
+            } else if (failed <= before) {
+                ++ended_untouched;
+                EXPECT_EQ(run.status, 1);
+                EXPECT_TRUE(same_bytes("Can't convert oldfile: out of memory", run.err));
+                EXPECT_TRUE(same_bytes(kept, read_file(new_file)));
+            } else {
+                expect_whole_or_cut_short(run, read_file(new_file), converted, "Can't convert oldfile: out of memory");
+            }
         }
     }
+    // Not every request before the file is made has a smaller stand-in.
+    EXPECT_GT(ended_untouched, 0u);
 }
 
 // A line held across blocks grows the reader's block; by half each time,
