@@ -213,25 +213,35 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines,
 // A record whose line 0 is begun in the last few bytes of a block, with
 // lines 1 to 5 in the next block and that block full: the held front, and
 // the place of its dash flag, go on into a block that fills the writer.
+// Category lines of one digit, written twice as long as they are read,
+// move where the front stands in the writer's room, so that at some of
+// them the room runs out while the front is still held.
 TEST(Conversion, CarriesAFrontBegunAtABlocksEndIntoAFullBlock)
 {
     for (const std::size_t block_size : {std::size_t{4096}, std::size_t{64 * 1024}, default_block_size}) {
-        for (std::size_t before_end = 3; before_end <= 6; ++before_end) {
-            for (const std::size_t past_end : {0u, 1u, 4u}) {
-                SCOPED_TRACE("block size " + std::to_string(block_size) + ", line 0 begun " +
-                             std::to_string(before_end) + " bytes before its end, " + std::to_string(past_end) +
-                             " bytes after");
-                std::string old_data = "0 Home\n~\n" + record("0 A", "1 1", "");
-                const std::string note_end = "\n~\n";
-                old_data += std::string(block_size - before_end - old_data.size() - note_end.size(), 'n') + note_end;
-                ASSERT_EQ(old_data.size(), block_size - before_end);
-                old_data += "3 A" + std::string(before_end - 3 + past_end, ' ') + "\nt1\nt2\nt3\n2 5\nab-\n";
-                while (old_data.size() < 3 * block_size)
-                    old_data += "note\n";
-                old_data += "~\n";
-                const std::string converted = convert_in_memory(old_data, block_size);
-                EXPECT_NE(converted.find("\r\nd,1,1,t1,t2,t3,5,2,0,note\t"), std::string::npos);
-                EXPECT_TRUE(same_bytes(model::conversion(old_data), converted));
+        for (std::size_t short_categories = 0; short_categories <= 160; short_categories += 4) {
+            for (const std::size_t before_end : {3u, 6u}) {
+                for (const std::size_t past_end : {0u, 4u}) {
+                    SCOPED_TRACE("block size " + std::to_string(block_size) + ", " +
+                                 std::to_string(short_categories) + " short category lines, line 0 begun " +
+                                 std::to_string(before_end) + " bytes before its end, " + std::to_string(past_end) +
+                                 " bytes after");
+                    std::string old_data;
+                    for (std::size_t i = 0; i < short_categories; ++i)
+                        old_data += "0\n";
+                    old_data += "0 Home\n~\n" + record("0 A", "1 1", "");
+                    const std::string note_end = "\n~\n";
+                    old_data +=
+                        std::string(block_size - before_end - old_data.size() - note_end.size(), 'n') + note_end;
+                    ASSERT_EQ(old_data.size(), block_size - before_end);
+                    old_data += "3 A" + std::string(before_end - 3 + past_end, ' ') + "\nt1\nt2\nt3\n2 5\nab-\n";
+                    while (old_data.size() < 2 * block_size + 1024)
+                        old_data += "note\n";
+                    old_data += "~\n";
+                    const std::string converted = convert_in_memory(old_data, block_size);
+                    ASSERT_NE(converted.find("\r\nd,1,1,t1,t2,t3,5,2,0,note\t"), std::string::npos);
+                    ASSERT_TRUE(same_bytes(model::conversion(old_data), converted));
+                }
             }
         }
     }
