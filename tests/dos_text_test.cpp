@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/byte_scan.hpp"
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
 #include "in_memory.hpp"
@@ -200,6 +201,44 @@ TEST(TextWriter, WritesCharactersThroughTheSameTranslation)
     writer.put('\0');
     EXPECT_TRUE(writer.flush());
     EXPECT_TRUE(same_bytes("x\r\nabcd\0"s, memory));
+}
+
+// What the reader does with a CR that no line feed follows: the byte is
+// dropped where it stands, the rest moved up, data without one left as it is.
+TEST(DropEvery, TakesOutEachOfTheByteAndKeepsTheRestInOrder)
+{
+    struct dropping_case {
+        const char* name;
+        std::string data;
+        std::string kept;
+    };
+    const std::vector<dropping_case> cases = {
+        {"none", "ab\ncd", "ab\ncd"},
+        {"empty", "", ""},
+        {"first", "\rab", "ab"},
+        {"last", "ab\r", "ab"},
+        {"between", "a\rb\r\rc", "abc"},
+        {"only", "\r\r\r", ""},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::string data = row.data;
+        const std::size_t size = drop_every('\r', data.data(), data.size());
+        EXPECT_TRUE(same_bytes(row.kept, data.substr(0, size)));
+    }
+}
+
+// A reserve for less than the buffer holds already leaves it as it is.
+TEST(TextWriter, KeepsItsBufferWhereAReserveAsksForLess)
+{
+    std::string memory;
+    text_writer writer(test::appending_to(memory), 4096);
+    EXPECT_TRUE(writer.reserve(16));
+    const std::string claimed(4000, 'c');
+    std::memcpy(writer.claim(claimed.size()), claimed.data(), claimed.size());
+    writer.commit(writer.claim(0) + claimed.size());
+    EXPECT_TRUE(writer.flush());
+    EXPECT_TRUE(same_bytes(claimed, memory));
 }
 
 // Held output: what the writer must keep back until the caller knows it,
