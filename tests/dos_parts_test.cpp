@@ -51,6 +51,8 @@ TEST(DosCommandTail, IsSplitAsTheMicrosoftRuntimeSplitsACommandLine)
         {" A\\\\\\\"B", {"A\\\"B"}},
         {" A\\\\\"B C\"", {"A\\B C"}},
         {" \"unclosed quote", {"unclosed quote"}},
+        {" A\\", {"A\\"}},
+        {" A\\\\\rB", {"A\\\\"}},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.tail);
@@ -84,6 +86,7 @@ TEST(DosEnvironment, GivesTheProgramPathAfterItsStrings)
     EXPECT_EQ(path_start(strings + "\1\0"s + path), strings.size() + 2);
     EXPECT_EQ(path_start("\0\1\0"s + path), 3u) << "no strings";
     EXPECT_EQ(path_start(strings + "\2\0"s + path), strings.size() + 2 + path.size()) << "a count other than 1";
+    EXPECT_EQ(path_start(strings + "\1\1"s + path), strings.size() + 2 + path.size()) << "a count of 257";
     EXPECT_EQ(path_start(strings), strings.size()) << "DOS 2: no count";
     EXPECT_EQ(path_start("PATH=C:\\DOS"), 11u) << "strings that do not end";
 }
@@ -105,6 +108,8 @@ TEST(DosFileKey, TellsDifferentFilesApart)
     const std::vector<std::string> names = {
         "C:\\TODO.TXT", "D:\\TODO.TXT", "C:\\TODO.CSV", "C:\\TODO",    "C:\\TODO.TX",
         "C:\\A\\TODO.TXT", "C:\\TODOLIS.TXT", "C:\\TODO.TXT\\X", "C:\\AB\\C", "C:\\A\\BC",
+        // Only letters have a case: '{' is not a lower-case '['.
+        "C:\\{.TXT", "C:\\[.TXT",
     };
     for (std::size_t i = 0; i < names.size(); ++i)
         for (std::size_t j = i + 1; j < names.size(); ++j)
@@ -211,10 +216,29 @@ TEST(DosHeap, KeepsHowFarItsBlocksReached)
 
 TEST(DosHeap, HasNoMemoryWhenGivenTooLittle)
 {
-    test_heap heap(8);
-    EXPECT_EQ(heap->allocate(1), nullptr);
-    EXPECT_EQ(heap->largest_free(), 0u);
-    EXPECT_EQ(heap->size(), 0u);
+    for (const std::size_t size : {0u, 8u}) {
+        SCOPED_TRACE(std::to_string(size) + " bytes");
+        test_heap heap(size);
+        EXPECT_EQ(heap->allocate(1), nullptr);
+        EXPECT_EQ(heap->largest_free(), 0u);
+        EXPECT_EQ(heap->size(), 0u);
+    }
+    dos::heap unset;
+    EXPECT_EQ(unset.allocate(1), nullptr);
+}
+
+// A size that, with its header, would not fit in the address space.
+TEST(DosHeap, RefusesASizeTooLargeForAnyBlockAndKeepsTheBlockItWouldGrow)
+{
+    test_heap heap(4096);
+    EXPECT_EQ(heap->allocate(~std::size_t{0}), nullptr);
+    char* const block = static_cast<char*>(heap->allocate(10));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "kept here", 10);
+    EXPECT_EQ(heap->reallocate(block, ~std::size_t{0}), nullptr);
+    EXPECT_EQ(heap->reallocate(block, ~std::size_t{0} - 8), nullptr);
+    EXPECT_STREQ(block, "kept here");
+    EXPECT_NE(heap->allocate(100), nullptr) << "the heap goes on giving";
 }
 
 } // namespace
