@@ -19,7 +19,7 @@ find_program(TODO_LLVM_COV llvm-cov-${clang_major} REQUIRED)
 # Only the product counts: its functions, also those of its headers that a
 # test program compiles, but not the tests' own, nor the standard
 # library's, whose counters the tests' threads would share.
-set(product_folders common items vaskel csvlist lbllist)
+set(product_folders common items vaskel csvlist lbllist dos)
 list(TRANSFORM product_folders REPLACE "(.+)" "src:${PROJECT_SOURCE_DIR}/\\1/*")
 string(JOIN "\n" product_list ${product_folders})
 file(WRITE ${PROJECT_BINARY_DIR}/counted_sources.txt "${product_list}\n")
@@ -73,6 +73,7 @@ function(todo_add_coverage_report)
         COMMAND ${CMAKE_COMMAND} -DPROFDATA=${TODO_LLVM_PROFDATA} -DCOV=${TODO_LLVM_COV}
                 -DPROFILES=${TODO_PROFILES} -DPROFILE=${PROJECT_BINARY_DIR}/coverage.profdata
                 "-DOBJECTS=${objects}" -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+                -DUNTAKEABLE=${PROJECT_SOURCE_DIR}/doc/coverage_untakeable.txt -DLEAST=98
                 -P ${PROJECT_SOURCE_DIR}/cmake/coverage_report.cmake
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         VERBATIM)

@@ -2,7 +2,12 @@
 # prints the line and branch coverage of the product (the tests, the
 # benchmark and the system's headers left out), then each side of a branch
 # that no test took, as FILE:LINE:COLUMN and the side.  Needs PROFDATA,
-# COV, PROFILES, PROFILE, OBJECTS (the executables) and SOURCE_DIR.
+# COV, PROFILES, PROFILE, OBJECTS (the executables) and SOURCE_DIR; with
+# UNTAKEABLE (a list of the sides that cannot be taken, named by their
+# code) and LEAST (a percentage), fails where fewer of the sides that can
+# be taken were taken.
+
+cmake_policy(VERSION 3.25)
 
 file(GLOB raw_profiles ${PROFILES}/*.profraw)
 # A program without product code writes an empty profile.
@@ -103,3 +108,85 @@ list(LENGTH missed missed_count)
 math(EXPR taken "${sides} - ${missed_count}")
 string(JOIN "\n  " listed ${missed})
 message(NOTICE "${taken} of ${sides} branch sides taken; the ${missed_count} missed:\n  ${listed}")
+if(NOT DEFINED UNTAKEABLE)
+    return()
+endif()
+
+# The lines of a source file, as a list: its backslashes, semicolons and
+# square brackets, which a list would take for its own, stand as
+# placeholders.
+function(read_source_lines file result)
+    file(READ ${SOURCE_DIR}/${file} text)
+    string(REPLACE "\\" "<backslash>" text "${text}")
+    string(REPLACE ";" "<semicolon>" text "${text}")
+    string(REPLACE "[" "<open>" text "${text}")
+    string(REPLACE "]" "<close>" text "${text}")
+    string(REPLACE "\n" ";" text "${text}")
+    set(${result} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(escaped_code code result)
+    string(REPLACE "\\" "<backslash>" code "${code}")
+    string(REPLACE ";" "<semicolon>" code "${code}")
+    string(REPLACE "[" "<open>" code "${code}")
+    string(REPLACE "]" "<close>" code "${code}")
+    set(${result} "${code}" PARENT_SCOPE)
+endfunction()
+
+file(STRINGS ${UNTAKEABLE} named_lines ENCODING UTF-8 REGEX "^[^#]")
+set(named_count 0)
+set(named_files)
+set(untaken_named)
+set(can_be_taken)
+foreach(side IN LISTS missed)
+    string(REGEX MATCH "^(.+):([0-9]+):[0-9]+: (true|false)$" _ "${side}")
+    set(file ${CMAKE_MATCH_1})
+    set(line ${CMAKE_MATCH_2})
+    set(which ${CMAKE_MATCH_3})
+    string(MAKE_C_IDENTIFIER "${file}" file_id)
+    if(NOT DEFINED source_${file_id})
+        read_source_lines(${file} source_${file_id})
+    endif()
+    math(EXPR index "${line} - 1")
+    list(GET source_${file_id} ${index} text)
+    set(named FALSE)
+    foreach(entry IN LISTS named_lines)
+        string(REGEX MATCH "^([^\t]+)\t([a-z]+)\t(.+)$" _ "${entry}")
+        if(NOT CMAKE_MATCH_1 STREQUAL file)
+            continue()
+        endif()
+        if(NOT CMAKE_MATCH_2 STREQUAL "either" AND NOT CMAKE_MATCH_2 STREQUAL which)
+            continue()
+        endif()
+        escaped_code("${CMAKE_MATCH_3}" code)
+        string(FIND "${text}" "${code}" at)
+        if(at GREATER_EQUAL 0)
+            set(named TRUE)
+            break()
+        endif()
+    endforeach()
+    if(named)
+        math(EXPR named_count "${named_count} + 1")
+    else()
+        list(APPEND can_be_taken "${side}")
+    endif()
+endforeach()
+math(EXPR takeable "${sides} - ${named_count}")
+list(LENGTH can_be_taken left)
+# In hundredths of a percent, rounded down.
+math(EXPR share "${taken} * 10000 / ${takeable}")
+math(EXPR whole "${share} / 100")
+math(EXPR hundredths "${share} % 100")
+if(hundredths LESS 10)
+    set(hundredths "0${hundredths}")
+endif()
+string(JOIN "\n  " listed_left ${can_be_taken})
+message(NOTICE "${named_count} of the missed sides cannot be taken on this machine (${UNTAKEABLE}); "
+               "of the ${takeable} that can, ${taken} were taken: ${whole}.${hundredths} %")
+if(left GREATER 0)
+    message(NOTICE "The ${left} missed that can be taken:\n  ${listed_left}")
+endif()
+math(EXPR least_share "${LEAST} * 100")
+if(share LESS least_share)
+    message(FATAL_ERROR "Fewer than ${LEAST} % of the branch sides that can be taken were taken.")
+endif()
