@@ -216,7 +216,10 @@ TEST(DosHeap, KeepsHowFarItsBlocksReached)
 
 TEST(DosHeap, HasNoMemoryWhenGivenTooLittle)
 {
-    for (const std::size_t size : {0u, 8u}) {
+    // Less than the least block (two headers of two words each), however
+    // the memory is aligned.
+    const std::size_t short_of_a_block = 4 * sizeof(std::size_t) - 8;
+    for (const std::size_t size : {std::size_t{0}, std::size_t{8}, short_of_a_block}) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
         test_heap heap(size);
         EXPECT_EQ(heap->allocate(1), nullptr);
