@@ -112,25 +112,22 @@ if(NOT DEFINED UNTAKEABLE)
     return()
 endif()
 
-# The lines of a source file, as a list: its backslashes, semicolons and
-# square brackets, which a list would take for its own, stand as
-# placeholders.
-function(read_source_lines file result)
-    file(READ ${SOURCE_DIR}/${file} text)
-    string(REPLACE "\\" "<backslash>" text "${text}")
-    string(REPLACE ";" "<semicolon>" text "${text}")
-    string(REPLACE "[" "<open>" text "${text}")
-    string(REPLACE "]" "<close>" text "${text}")
-    string(REPLACE "\n" ";" text "${text}")
-    set(${result} "${text}" PARENT_SCOPE)
-endfunction()
-
+# Code with its backslashes, semicolons and square brackets, which a list
+# would take for its own, as placeholders.
 function(escaped_code code result)
     string(REPLACE "\\" "<backslash>" code "${code}")
     string(REPLACE ";" "<semicolon>" code "${code}")
     string(REPLACE "[" "<open>" code "${code}")
     string(REPLACE "]" "<close>" code "${code}")
     set(${result} "${code}" PARENT_SCOPE)
+endfunction()
+
+# The lines of a source file, escaped, as a list.
+function(read_source_lines file result)
+    file(READ ${SOURCE_DIR}/${file} text)
+    escaped_code("${text}" text)
+    string(REPLACE "\n" ";" text "${text}")
+    set(${result} "${text}" PARENT_SCOPE)
 endfunction()
 
 file(STRINGS ${UNTAKEABLE} named_lines ENCODING UTF-8 REGEX "^[^#]")
