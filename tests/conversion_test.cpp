@@ -108,6 +108,9 @@ const std::vector<conversion_case> conversion_cases = {
      "\r\na,1,0,t1,t2,t3,0,1,0,\r\n"},
     {"unit byte that is no digit", "~\n" + record("0 A", "x 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,72,0,\r\n"},
     {"unit digit 9", "~\n" + record("0 A", "9 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,9,0,\r\n"},
+    {"unit byte : past 9 gives 10", "~\n" + record("0 A", ": 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,10,0,\r\n"},
+    {"unit byte ? gives 15", "~\n" + record("0 A", "? 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,15,0,\r\n"},
+    {"unit byte / before 0 gives -1", "~\n" + record("0 A", "/ 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,-1,0,\r\n"},
     {"category byte wrapping to a line feed in a record", "~\n\xd9 A\nt1\nt2\nt3\n1 1\n\n~\n",
      "\r\n\r\n,1,0,t1,t2,t3,1,1,0,\r\n"},
     {"separator as the fifth line drops the front", "~\n0 A\nt1\nt2\nt3\n~\n" + record("1 B", "1 1", "") + "~\n",
@@ -265,6 +268,40 @@ TEST(Conversion, WritesTheNotesAfterAFrontSetAsideIsLetGo)
         old_data += "~\n";
         new_data += "\r\n";
         EXPECT_TRUE(same_bytes(new_data, convert_in_memory(old_data, block_size)));
+    }
+}
+
+// A category line begun at a block's end and carried on through the next
+// blocks, at every length up to past twice the writer's buffer, so that
+// for one of them its carried part fills the buffer to its very end and
+// its line end needs room claimed anew.  Category lines before it, over
+// one block or more and cut into fewer or more lines, move where the
+// writer stands when it begins.  The line ends with a line feed, or with
+// the data.  Only the sanitizers see a write past the buffer.
+TEST(Conversion, EndsACarriedCategoryLineThatFillsTheWritersBuffer)
+{
+    constexpr std::size_t block_size = 64;
+    const std::string head = "0 xyz";
+    for (const std::size_t blocks : {1u, 2u, 5u}) {
+        const std::size_t before = blocks * block_size - head.size();
+        for (const std::size_t lines : {1u, 3u, 11u}) {
+            std::string old_data;
+            for (std::size_t line = 0; line < lines; ++line) {
+                const std::size_t left = before - old_data.size();
+                old_data += std::string(line + 1 < lines ? left / (lines - line) - 1 : left - 1, '5') + "\n";
+            }
+            ASSERT_EQ(old_data.size(), before);
+            old_data += head;
+            for (std::size_t carried = 0; carried < 2000; ++carried) {
+                for (const std::string ending : {"\n~\n", ""}) {
+                    SCOPED_TRACE(std::to_string(lines) + " category lines in " + std::to_string(blocks) +
+                                 " blocks before, " + std::to_string(carried) + " bytes carried, ended by " +
+                                 (ending.empty() ? "the data's end" : "a line feed"));
+                    const std::string data = old_data + std::string(carried, 'c') + ending;
+                    ASSERT_TRUE(same_bytes(model::conversion(data), convert_in_memory(data, block_size)));
+                }
+            }
+        }
     }
 }
 
