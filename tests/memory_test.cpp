@@ -2,6 +2,9 @@
 // made, and later, when a long line or a long record needs more.  The
 // preloaded allocation_shim makes the heap run short at a chosen size.
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -282,21 +285,38 @@ TEST(HeapUse, GrowsTheBlockOfALongLineByHalfEachTime)
 }
 
 // lbllist takes its one buffer before the first name, and nothing later.
+// A run that had no room for it would never get through a name, so each
+// run is given a time limit.
 TEST(OutOfMemory, StopsLbllistBeforeItListsAnything)
 {
     if (const auto why = why_no_shim(); !why.empty())
         GTEST_SKIP() << why;
+    const scratch_dir dir;
+    const auto out = dir.path("out").string();
+    const auto err = dir.path("err").string();
     const std::string disk = SOURCE_DIR "/examples/disk.lbl";
+    const std::vector<std::vector<std::string>> name_lists = {{disk}, {disk, SOURCE_DIR "/examples/missing"}, {}};
     for (const std::size_t limit : {std::size_t{0}, std::size_t{64 * 1024}}) {
-        SCOPED_TRACE("heap limit " + std::to_string(limit));
-        const auto listed = run_with_heap_limit(limit, LBLLIST_PATH, {disk, SOURCE_DIR "/examples/missing"});
-        EXPECT_EQ(listed.status, 1);
-        EXPECT_TRUE(same_bytes("out of memory\r\n", listed.err));
-        EXPECT_TRUE(same_bytes("", listed.out));
-        const auto nothing_to_list = run_with_heap_limit(limit, LBLLIST_PATH, {});
-        EXPECT_EQ(nothing_to_list.status, 0);
-        EXPECT_TRUE(same_bytes("", nothing_to_list.err));
-        EXPECT_TRUE(same_bytes("", nothing_to_list.out));
+        for (const auto& names : name_lists) {
+            SCOPED_TRACE("heap limit " + std::to_string(limit) + ", " + std::to_string(names.size()) + " names");
+            std::vector<std::string> args = {"LD_PRELOAD=" ALLOCATION_SHIM_PATH, "TODO_HEAP_LIMIT=" + std::to_string(limit),
+                                             LBLLIST_PATH};
+            args.insert(args.end(), names.begin(), names.end());
+            test::child_process listed(env, args,
+                                       {test::child_stream::file("/dev/null", O_RDONLY),
+                                        test::child_stream::file(out, O_WRONLY | O_CREAT | O_TRUNC),
+                                        test::child_stream::file(err, O_WRONLY | O_CREAT | O_TRUNC)});
+            const auto status = listed.wait(std::chrono::seconds(20));
+            ASSERT_TRUE(status.has_value()) << "lbllist did not end";
+            if (names.empty()) {
+                EXPECT_EQ(*status, 0);
+                EXPECT_TRUE(same_bytes("", read_file(err))) << "with no names it needs no memory";
+            } else {
+                EXPECT_EQ(*status, 1);
+                EXPECT_TRUE(same_bytes("out of memory\r\n", read_file(err)));
+            }
+            EXPECT_TRUE(same_bytes("", read_file(out)));
+        }
     }
 }
 
