@@ -241,6 +241,93 @@ TEST(TextWriter, KeepsItsBufferWhereAReserveAsksForLess)
     EXPECT_TRUE(same_bytes(claimed, memory));
 }
 
+// A size that no heap can give, so that a request for it fails at once
+// as one does where memory has run out; read at run time, so that the
+// compiler does not refuse the request.  AddressSanitizer stops the
+// program at such a request instead.
+volatile std::size_t never_given_size = ~std::size_t{0} - 4095;
+const std::size_t never_given = never_given_size;
+
+std::string why_no_failed_request()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return "AddressSanitizer stops at a request that cannot be met";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return "AddressSanitizer stops at a request that cannot be met";
+#endif
+#endif
+    return {};
+}
+
+TEST(HeapArray, GrowsToJustWhatIsNeededWhereTheGenerousSizeCannotBeHad)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    heap_array<char> array;
+    ASSERT_TRUE(array.try_resize(8));
+    std::memcpy(array.data(), "kept it", 8);
+    EXPECT_TRUE(array.try_grow(100, never_given));
+    EXPECT_EQ(array.size(), 100u);
+    EXPECT_STREQ(array.data(), "kept it");
+    EXPECT_TRUE(array.try_grow(100, never_given)) << "what it holds is enough";
+    EXPECT_TRUE(array.try_grow(60, never_given));
+    EXPECT_EQ(array.size(), 100u) << "a growth to less leaves it as it is";
+    EXPECT_FALSE(array.try_grow(never_given, never_given));
+    EXPECT_EQ(array.size(), 100u);
+    EXPECT_STREQ(array.data(), "kept it");
+}
+
+// The writer latches the first failure only: a failed write, or a
+// shortage, which its reserve tells at once, after writing out what came
+// before it.
+TEST(TextWriter, LatchesAShortageOfItsReserveAtOnce)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string memory;
+    text_writer writer(test::appending_to(memory), 16);
+    writer.put("before\n");
+    EXPECT_FALSE(writer.reserve(never_given));
+    EXPECT_TRUE(writer.out_of_memory());
+    EXPECT_TRUE(writer.dropping());
+    EXPECT_TRUE(same_bytes("before\r\n", memory)) << "what came before the reserve is written out";
+    writer.put("after\n");
+    EXPECT_TRUE(writer.flush());
+    EXPECT_TRUE(same_bytes("before\r\n", memory)) << "output after the shortage is dropped";
+    EXPECT_FALSE(writer.failed());
+}
+
+bool failing_write(void*, const char*, std::size_t)
+{
+    return false;
+}
+
+TEST(TextWriter, KeepsAFailedWriteAsTheFailureWhenMemoryRunsShortAfterIt)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    text_writer writer(byte_sink{failing_write, nullptr}, 16);
+    writer.put("lost\n");
+    EXPECT_FALSE(writer.flush());
+    writer.reserve(never_given);
+    static_cast<void>(writer.claim(never_given));
+    EXPECT_TRUE(writer.failed());
+    EXPECT_FALSE(writer.out_of_memory());
+}
+
+TEST(TextWriter, KeepsAShortageAsTheFailureWhenAWriteFailsAfterIt)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    text_writer writer(byte_sink{failing_write, nullptr}, 16);
+    EXPECT_FALSE(writer.reserve(never_given));
+    writer.put("dropped\n");
+    EXPECT_TRUE(writer.flush()) << "nothing is written after the shortage";
+    EXPECT_TRUE(writer.out_of_memory());
+    EXPECT_FALSE(writer.failed());
+}
+
 // Held output: what the writer must keep back until the caller knows it,
 // with buffers small enough that it is set aside in many blocks.
 struct holding_case {
