@@ -230,6 +230,116 @@ TEST(DosHeap, HasNoMemoryWhenGivenTooLittle)
     EXPECT_EQ(unset.allocate(1), nullptr);
 }
 
+// Exact bounds of the heap's blocks: a block's header is two words, which
+// are also its alignment, and the smallest block is two headers.
+constexpr std::size_t header = 2 * sizeof(std::size_t);
+constexpr std::size_t smallest_block = 2 * header;
+
+// Memory aligned as a block is, for a heap laid anywhere in it.
+struct aligned_memory {
+    alignas(header) std::array<char, 4096> bytes;
+    char* at(std::size_t offset) { return bytes.data() + offset; }
+};
+
+TEST(DosHeap, HoldsOneBlockInExactlyTheSmallestBlock)
+{
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(smallest_block));
+    EXPECT_EQ(heap.size(), smallest_block);
+    EXPECT_EQ(heap.largest_free(), smallest_block - header);
+    EXPECT_EQ(heap.allocate(smallest_block - header), memory.at(header));
+    EXPECT_EQ(heap.allocate(1), nullptr);
+
+    dos::heap one_short(memory.at(0), memory.at(smallest_block - 1));
+    EXPECT_EQ(one_short.size(), 0u);
+    EXPECT_EQ(one_short.allocate(1), nullptr);
+}
+
+// Its range starts at the first aligned byte of the memory given and ends
+// at the last aligned one.
+TEST(DosHeap, TakesTheAlignedPartOfTheMemoryGiven)
+{
+    struct range_case {
+        std::size_t begin, end;
+        std::size_t first_block; // where the range starts
+        std::size_t size;
+    };
+    const std::vector<range_case> cases = {
+        {0, 10 * header, 0, 10 * header},
+        {1, 10 * header, header, 9 * header},
+        {header - 1, 10 * header + header - 1, header, 9 * header},
+        {header, 10 * header + 1, header, 9 * header},
+        {header + 1, 4 * header, 2 * header, smallest_block},
+        {header + 1, 4 * header - 1, 2 * header, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE("memory from " + std::to_string(row.begin) + " to " + std::to_string(row.end));
+        aligned_memory memory;
+        dos::heap heap(memory.at(row.begin), memory.at(row.end));
+        EXPECT_EQ(heap.size(), row.size);
+        void* const block = heap.allocate(1);
+        EXPECT_EQ(block, row.size > 0 ? memory.at(row.first_block + header) : nullptr);
+        EXPECT_EQ(heap.peak(), row.size > 0 ? smallest_block : 0u);
+    }
+}
+
+// A block cut from a free one leaves the rest a block of its own where it
+// can be one, the smallest block included, else takes it all.
+TEST(DosHeap, SplitsOffARestOfExactlyTheSmallestBlock)
+{
+    constexpr std::size_t range = 16 * header;
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(range));
+    void* const first = heap.allocate(range - smallest_block - header);
+    ASSERT_EQ(first, memory.at(header));
+    EXPECT_EQ(heap.peak(), range - smallest_block);
+    EXPECT_EQ(heap.largest_free(), smallest_block - header);
+    EXPECT_EQ(heap.allocate(smallest_block - header), memory.at(range - smallest_block + header));
+
+    dos::heap whole(memory.at(0), memory.at(range));
+    EXPECT_EQ(whole.allocate(range - smallest_block), memory.at(header)) << "a rest of one header is no block";
+    EXPECT_EQ(whole.peak(), range);
+    EXPECT_EQ(whole.allocate(1), nullptr);
+}
+
+TEST(DosHeap, GrowsABlockInPlaceWhereTheFreeBlocksAfterItFitExactly)
+{
+    constexpr std::size_t range = 16 * header;
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(range));
+    char* const first = static_cast<char*>(heap.allocate(header));
+    void* const second = heap.allocate(header);
+    void* const third = heap.allocate(header);
+    ASSERT_EQ(third, memory.at(2 * smallest_block + header));
+    std::memcpy(first, "kept", 5);
+    heap.release(second);
+    EXPECT_EQ(heap.reallocate(first, 2 * smallest_block - header), first) << "the free block after it is just enough";
+    EXPECT_STREQ(first, "kept");
+    EXPECT_EQ(heap.allocate(1), memory.at(3 * smallest_block + header)) << "the grown block took all of it";
+
+    dos::heap top(memory.at(0), memory.at(range));
+    char* const only = static_cast<char*>(top.allocate(1));
+    EXPECT_EQ(top.reallocate(only, range - header), only) << "the top block grows to the range's end";
+    EXPECT_EQ(top.peak(), range);
+    EXPECT_EQ(top.reallocate(only, range - header + 1), nullptr);
+}
+
+TEST(DosHeap, GivesTheOldBlockBackWhenAGrowthMovesIt)
+{
+    constexpr std::size_t range = 32 * header;
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(range));
+    char* const first = static_cast<char*>(heap.allocate(header));
+    void* const second = heap.allocate(header);
+    ASSERT_EQ(second, memory.at(smallest_block + header));
+    std::memcpy(first, "moved", 6);
+    char* const moved = static_cast<char*>(heap.reallocate(first, 4 * header));
+    EXPECT_EQ(moved, memory.at(2 * smallest_block + header)) << "the second block stands in the way";
+    EXPECT_STREQ(moved, "moved");
+    EXPECT_EQ(heap.allocate(header), first) << "where the block stood is free again";
+    EXPECT_EQ(heap.largest_free(), range - 2 * smallest_block - 5 * header - header);
+}
+
 // A size that, with its header, would not fit in the address space.
 TEST(DosHeap, RefusesASizeTooLargeForAnyBlockAndKeepsTheBlockItWouldGrow)
 {
