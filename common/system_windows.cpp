@@ -1,4 +1,5 @@
 #include "common/system.hpp"
+#include "common/system_windows.hpp"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -112,19 +113,13 @@ std::optional<file_identity> identity_of_handle(HANDLE handle)
     return file_identity{};
 }
 
-// The longest path that Windows' wide calls take, with its terminating NUL.
-constexpr std::size_t longest_path = 32768;
-using path_buffer = std::array<wchar_t, longest_path>;
-
 bool starts_with(const wchar_t* text, std::wstring_view head)
 {
     return std::wstring_view(text).substr(0, head.size()) == head;
 }
 
-// `name`, read in the code page that the runtime reads names in, as a full
-// path in the \\?\ form, to which no limit of MAX_PATH characters applies:
-// the runtime opens longer names, so the same-file check must see them
-// too.  Points into `full`, or is null when there is no such path.
+} // namespace
+
 const wchar_t* long_form(const char* name, path_buffer& wide, path_buffer& full)
 {
     if (::MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), static_cast<int>(longest_path)) == 0)
@@ -146,8 +141,6 @@ const wchar_t* long_form(const char* name, path_buffer& wide, path_buffer& full)
     std::wmemcpy(start, head.data(), head.size());
     return start;
 }
-
-} // namespace
 
 void prepare_process()
 {
