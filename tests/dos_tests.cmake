@@ -18,10 +18,9 @@ foreach(program IN ITEMS run int24)
     todo_dos_program(${program})
 endforeach()
 
-set(HOST_TARGETS todo_dos_tests)
-if(TODO_DOS_MEMORY_REPORT)
-    list(APPEND HOST_TARGETS todo_dos_memory_tests)
-endif()
+# The memory report's test program too, which a build that does not
+# report builds another to run (below).
+set(HOST_TARGETS todo_dos_tests todo_dos_memory_tests)
 include(host_tests.cmake)
 
 # The boundaries of blocks of these sizes are met; they bracket the
@@ -37,9 +36,13 @@ set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElse
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
     DosPrograms.ExpandWildcardsInLbllistOnly)
 # Programs that tell their memory pass the same tests, and are measured.
+# The README's figures are of the programs' own blocks, 2 KiB.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})
-    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines)
+    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines DosMemory.MatchesTheFiguresOfTheReadme)
+    if(TODO_BLOCK_SIZE EQUAL 2048)
+        list(APPEND environment TODO_DOS_README=${PROJECT_SOURCE_DIR}/README.md)
+    endif()
 endif()
 foreach(test IN LISTS tests)
     string(REGEX REPLACE "^[A-Za-z]+[.]" "" name ${test})
@@ -52,6 +55,15 @@ foreach(test IN LISTS tests)
     set_tests_properties(dos_${name} PROPERTIES LABELS end-to-end TIMEOUT 300
         ENVIRONMENT "${environment}")
 endforeach()
+
+# A build whose programs do not report their memory builds those that do
+# beside it, and holds the README to what they report.
+if(NOT TODO_DOS_MEMORY_REPORT)
+    add_test(NAME dos_memory_report
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}-memory
+                -DBLOCK_SIZE=${TODO_BLOCK_SIZE} -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_memory_report.cmake)
+    set_tests_properties(dos_memory_report PROPERTIES LABELS end-to-end TIMEOUT 600)
+endif()
 
 add_test(NAME dos_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
