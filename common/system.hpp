@@ -31,17 +31,27 @@ inline constexpr int standard_error = 2;
 inline constexpr std::size_t block_size = TODO_BLOCK_SIZE;
 static_assert(block_size > 0, "blocks of at least one byte");
 
+// What prepare_process() could give the tools of their standard streams.
+struct standard_streams {
+    // False where standard output was closed and could not be opened on
+    // the null device: it stays closed, so the next file opened would take
+    // its number, and a tool that writes it must end before it opens one.
+    bool has_output = true;
+};
+
 // Readies the process for the tools.  Opens any of the descriptors 0 to 2
 // that is closed on the null device, read-only, so that no data file is
 // given a standard descriptor and a write to a closed standard output
-// still fails; where one would stay closed for want of the null device,
-// so that the next file opened would take its number, ends the program
-// with status 1.  Switches standard output and standard error to binary,
-// where the system translates.  Makes a write beyond the file-size limit
-// fail as a write, where the system would otherwise end the program.
-// Where standard output is a pipe, lets it hold more, if the system
-// allows, so that the tools wait for its reader less often.
-void prepare_process();
+// still fails.  Where that cannot be done, standard input stays closed
+// (no tool reads it but by a name, which then cannot be opened), standard
+// output is told as missing, and a missing standard error, which every
+// message would miss, ends the program with status 1.  Switches standard
+// output and standard error to binary, where the system translates.
+// Makes a write beyond the file-size limit fail as a write, where the
+// system would otherwise end the program.  Where standard output is a
+// pipe, lets it hold more, if the system allows, so that the tools wait
+// for its reader less often.
+standard_streams prepare_process();
 
 // Open a file in binary form; -1 when it cannot be opened.  A folder is
 // not a file and cannot be opened, as on DOS, and neither can a file that

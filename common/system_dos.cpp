@@ -1,6 +1,7 @@
 #include "common/system.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "dos/dos_calls.hpp"
@@ -51,6 +52,12 @@ struct handle_file {
     std::uint32_t at = 0;
 };
 handle_file opened[known_handles];
+
+// The standard handles that were closed at the start and are now on NUL.
+// DOS lets a device opened for reading be written, so their writes are
+// failed here, as on systems that open the null device read-only: output
+// into a handle that its parent closed is lost, and so must be told.
+bool closed_at_start[3] = {};
 
 bool failed(registers& r)
 {
@@ -135,6 +142,8 @@ void forget(int fd)
 {
     if (fd >= 0 && fd < known_handles)
         opened[fd] = {};
+    if (fd >= standard_input && fd <= standard_error)
+        closed_at_start[fd] = false;
 }
 
 // Keeps what the file that `fd` was opened on is.
@@ -177,17 +186,38 @@ int open_file(const char* name, std::uint16_t function)
 
 } // namespace
 
-void prepare_process()
+standard_streams prepare_process()
 {
+    standard_streams streams;
     for (int fd = standard_input; fd <= standard_error; ++fd) {
-        if (!device_information(fd) && last_failure == invalid_handle) {
-            const int opened_fd = open_file("NUL", 0x3d00);
-            if (opened_fd != fd && opened_fd >= 0)
-                close(opened_fd);
+        if (device_information(fd) || last_failure != invalid_handle)
+            continue;
+        // The open takes the lowest handle free: above `fd` where `fd` was
+        // open after all, below it where a lower one was left closed, and
+        // then it is moved onto `fd`, which DOS said is not open.
+        int opened_fd = open_file("NUL", 0x3d00);
+        if (opened_fd >= 0 && opened_fd < fd) {
+            registers r;
+            r.ax = 0x4600;
+            r.bx = static_cast<std::uint16_t>(opened_fd);
+            r.cx = static_cast<std::uint16_t>(fd);
+            const int lower = opened_fd;
+            opened_fd = failed(r) ? -1 : fd;
+            close(lower);
         }
+        if (opened_fd >= 0 && opened_fd != fd)
+            close(opened_fd);
+        closed_at_start[fd] = opened_fd == fd;
+        if (opened_fd >= fd)
+            continue;
+        if (fd == standard_error)
+            std::exit(EXIT_FAILURE);
+        if (fd == standard_output)
+            streams.has_output = false;
     }
     make_raw(standard_output);
     make_raw(standard_error);
+    return streams;
 }
 
 int open_for_reading(const char* name)
@@ -247,6 +277,10 @@ std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
 // DOS reports a full disk as a short count.
 bool write_all(int fd, const char* data, std::size_t size)
 {
+    if (fd >= standard_input && fd <= standard_error && closed_at_start[fd] && size > 0) {
+        last_failure = access_denied;
+        return false;
+    }
     while (size > 0) {
         registers r;
         r.ax = 0x4000;

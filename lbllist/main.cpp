@@ -17,7 +17,13 @@ constexpr std::string_view out_of_memory = "out of memory\n";
 
 int main(int argc, char* argv[])
 {
-    todo::sys::prepare_process();
+    const auto streams = todo::sys::prepare_process();
+    // A standard output that is not there would go to the first file
+    // opened, so the run ends before it.
+    if (argc > 1 && !streams.has_output) {
+        todo::write_dos_text(todo::sys::standard_error, cannot_write_output);
+        return EXIT_FAILURE;
+    }
     todo::text_writer out(todo::sys::standard_output);
     // The writer's buffer is all the memory that a listing takes, so a
     // shortage comes before the first name, if at all.

@@ -370,5 +370,35 @@ TEST(DosPrograms, ExpandWildcardsInLbllistOnly)
     dosbox_run("wildcards").run(cases);
 }
 
+// A handle that the parent closed before the start is taken as Linux takes
+// a closed descriptor: the null device stands in for it, into which a
+// write fails, so that a listing lost is told; a closed standard error
+// loses the messages but not the errorlevel.
+TEST(DosPrograms, TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
+{
+    const std::string cannot_write = "cannot write standard output\r\n";
+    std::vector<dos_case> cases;
+    for (const int handle : {0, 1, 2}) {
+        const std::string closed = " with handle " + std::to_string(handle) + " closed";
+        dos_case converted = conversion_case("converted" + closed, small_list);
+        dos_case listed = listing_case("listed" + closed, model::conversion(small_list));
+        dos_case labelled = label_case("labelled" + closed, tables::with_field("x"));
+        dos_case missing{.what = "a missing file listed" + closed, .program = "CSVLIST", .arguments = "MISSING.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "cannot open MISSING.CSV\r\n"};
+        dos_case nothing{.what = "no names labelled" + closed, .program = "LBLLIST", .arguments = ""};
+        if (handle == 1) {
+            for (dos_case* c : {&listed, &labelled}) {
+                c->out.clear();
+                c->status = 1;
+                c->err = cannot_write;
+            }
+        }
+        for (dos_case* c : {&converted, &listed, &labelled, &missing, &nothing}) {
+            c->closed_handle = handle;
+            cases.push_back(*c);
+        }
+    }
+    dosbox_run("closed_handles").run(cases);
+}
+
 } // namespace
 } // namespace todo

@@ -152,7 +152,8 @@ void dosbox_run::run(const std::vector<dos_case>& cases)
             fs::create_directories(host_path(folder, input.name).parent_path());
             write_file(host_path(folder, input.name), input.bytes);
         }
-        const std::string line = "\\RUN.EXE " + id + " " + with_folder(c.output, "C:\\" + id) + " \\" + c.program +
+        const std::string closed = c.closed_handle >= 0 ? "/C" + std::to_string(c.closed_handle) + " " : "";
+        const std::string line = "\\RUN.EXE " + closed + id + " " + with_folder(c.output, "C:\\" + id) + " \\" + c.program +
                                  ".EXE" + (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
         if (line.size() > 126)
             throw std::logic_error("the command of " + c.what + " is longer than DOS takes");
@@ -214,14 +215,15 @@ case_end dosbox_run::check(const dos_case& c, const std::string& id) const
     }
     for (const auto& file : c.written)
         expected[file.name] = file.bytes;
-    expected[id + ".ERR"] = c.err;
+    if (c.closed_handle != 2)
+        expected[id + ".ERR"] = c.err;
     expected[id + ".ST"] = std::to_string(c.status) + "\r\n";
-    if (c.output == "-")
+    if (c.output == "-" && c.closed_handle != 1)
         expected[id + ".OUT"] = c.out;
 
     case_end end;
     end.status = std::atoi(found[id + ".ST"].c_str());
-    if (reports_memory() && c.program != "INT24") {
+    if (reports_memory() && c.program != "INT24" && c.closed_handle != 2) {
         end.memory = take_memory_report(found[id + ".ERR"]);
         EXPECT_TRUE(end.memory.has_value()) << "the tool did not report its memory";
     }

@@ -55,6 +55,9 @@ struct dos_case {
     std::vector<case_file> written = {}; // files made or changed; every other input stays as it was
     std::optional<shortage> short_of_memory = {};
     bool must_run_short = false;
+    // A handle, 0, 1 or 2, closed before the program starts; the case
+    // then has no file of that stream.
+    int closed_handle = -1;
 };
 
 // A case of vaskel on OLD.TXT, and of csvlist or lbllist on one file, with
