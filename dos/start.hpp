@@ -7,17 +7,6 @@
 
 namespace todo::dos {
 
-// The program's arguments, argument 0 first, and a null pointer after them.
-struct arguments {
-    int count;
-    char** values;
-};
-
-// The arguments main is given.  This definition gives them as they were
-// split; a program linked with dos/wildcards.cpp (lbllist) gets its
-// wildcards expanded instead.
-arguments expand_arguments(arguments given);
-
 // The command tail as DOS passed it, up to its CR.
 std::string_view command_tail();
 

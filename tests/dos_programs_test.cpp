@@ -360,14 +360,74 @@ TEST(DosPrograms, ExpandWildcardsInLbllistOnly)
                                           {"SUB/D.TXT", labelled("FOUR")}};
     std::vector<dos_case> cases;
     cases.push_back({.what = "one wildcard", .program = "LBLLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\n"});
-    cases.push_back({.what = "wildcards in order, with names", .program = "LBLLIST", .arguments = "?.LBL OTHER.TXT SUB\\*.* sub\\c.*", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\nOTHER.TXT\tNOT\r\nSUB\\C.LBL\tTHREE\r\nSUB\\D.TXT\tFOUR\r\nSUB\\INNER\t\r\n"
+    // DOSBox finds folders first, then names in the order of their short
+    // names; DIR, which COMMAND.COM lists in the order DOS finds them,
+    // shows it.
+    cases.push_back({.what = "wildcards in the order DOS finds them, with names", .program = "LBLLIST", .arguments = "?.LBL OTHER.TXT SUB\\*.* sub\\c.*", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\nOTHER.TXT\tNOT\r\nSUB\\INNER\t\r\nSUB\\C.LBL\tTHREE\r\nSUB\\D.TXT\tFOUR\r\n"
                      "sub\\C.LBL\tTHREE\r\n"});
+    cases.push_back({.what = "the order DOS finds them in", .program = "Z:\\COMMAND.COM", .arguments = "/C DIR /B SUB\\*.*", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "INNER\r\nC.LBL\r\nD.TXT\r\n"});
+    cases.push_back({.what = "a drive in a wildcard", .program = "LBLLIST", .arguments = "C:*.LBL c:sub\\*.LBL", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "C:A.LBL\tONE\r\nC:B.LBL\tTWO\r\nc:sub\\C.LBL\tTHREE\r\n"});
     cases.push_back({.what = "a wildcard that matches nothing", .program = "LBLLIST", .arguments = "*.NON C:NONE?", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "*.NON\t\r\nC:NONE?\t\r\n"});
     cases.push_back({.what = "arguments in quotes", .program = "LBLLIST", .arguments = "\"A.LBL\" \"SPACE D\" X\\\"Y", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "A.LBL\tONE\r\nSPACE D\t\r\nX\"Y\t\r\n"});
     cases.push_back({.what = "vaskel takes *.TXT as one name", .program = "VASKEL", .arguments = "*.TXT", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = usage});
     cases.push_back({.what = "vaskel takes *.CSV as a name", .program = "VASKEL", .arguments = "OTHER.TXT *.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"});
     cases.push_back({.what = "csvlist takes *.LBL as a name", .program = "CSVLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "cannot open *.LBL\r\n"});
     dosbox_run("wildcards").run(cases);
+}
+
+// The names of 3,000 files and two folders, each listed as it is found,
+// with no list of them held: in DOSBox's order, as DIR shows it.
+TEST(DosPrograms, ListThousandsOfWildcardMatchesInTheOrderDosFindsThem)
+{
+    std::vector<case_file> files;
+    std::string found = "DIRA\r\nDIRB\r\n";
+    std::string listed = "C:\\C0001\\MANY\\DIRA\t\r\nC:\\C0001\\MANY\\DIRB\t\r\n";
+    for (int i = 1; i <= 3000; ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, 4 - number.size(), '0');
+        const std::string name = "F" + number + ".LBL";
+        const std::string label = "LABEL " + number;
+        files.push_back({"MANY/" + name, tables::with_field(label + "\0"s)});
+        found += name + "\r\n";
+        listed += "C:\\C0001\\MANY\\" + name + "\t" + label + "\r\n";
+    }
+    // The files are made in the opposite order.
+    std::reverse(files.begin(), files.end());
+    std::vector<dos_case> cases;
+    cases.push_back({.what = "3,000 matches", .program = "LBLLIST", .arguments = "@\\MANY\\*.*", .output = "-", .inputs = files, .folders = {"MANY/DIRA", "MANY/DIRB"}, .status = 0, .out = listed});
+    cases.push_back({.what = "the order DOS finds them in", .program = "Z:\\COMMAND.COM", .arguments = "/C DIR /B C:\\C0001\\MANY\\*.*", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = found});
+    dosbox_run("many_matches").run(cases);
+}
+
+// A step of a search that fails (FAILFIND.EXE fails the k-th call of
+// function 4Eh or 4Fh with the error of a critical error answered "fail")
+// ends the names of that argument, and the run with errorlevel 1 once the
+// other arguments are listed.  A*.LBL's search takes three steps: A.LBL,
+// AB.LBL and the end of the names; X*.LBL's one, which finds none.
+TEST(DosPrograms, EndASearchThatFailsWithErrorlevel1)
+{
+    const auto labelled = [](const std::string& label) { return tables::with_field(label + "\0"s); };
+    const std::vector<case_file> files = {{"A.LBL", labelled("ONE")}, {"AB.LBL", labelled("TWO")}, {"OTHER.TXT", labelled("NOT")}};
+    const std::string failed = "cannot list every match of A*.LBL\r\n";
+    const std::string other = "OTHER.TXT\tNOT\r\nX*.LBL\t\r\n";
+    struct row {
+        int step;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const std::vector<row> rows = {
+        {1, "A*.LBL\t\r\n" + other, failed, 1},
+        {2, "A.LBL\tONE\r\n" + other, failed, 1},
+        {3, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, failed, 1},
+        // X*.LBL's find first, which would match nothing.
+        {4, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, "cannot list every match of X*.LBL\r\n", 1},
+        {5, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, "", 0},
+    };
+    std::vector<dos_case> cases;
+    for (const auto& r : rows)
+        cases.push_back({.what = "step " + std::to_string(r.step) + " failed", .program = "FAILFIND", .arguments = std::to_string(r.step) + " \\LBLLIST.EXE A*.LBL OTHER.TXT X*.LBL", .output = "-", .inputs = files, .folders = {}, .status = r.status, .out = r.out, .err = r.err});
+    dosbox_run("failed_search").run(cases);
 }
 
 // A handle that the parent closed before the start is taken as Linux takes

@@ -1,18 +1,21 @@
 # The DOS build's tests.  RUN.EXE starts each case with its standard
 # streams in files and keeps its errorlevel; INT24.EXE raises a critical
-# error.  The cases and what they must give come from the same tables and
-# byte models as the Linux tests: the Linux test program todo_dos_tests,
-# of the host's own build (host_tests.cmake), lays them out, runs them in
-# DOSBox and checks them.
+# error; FAILFIND.EXE fails a step of a search for names.  The cases and
+# what they must give come from the same tables and byte models as the
+# Linux tests: the Linux test program todo_dos_tests, of the host's own
+# build (host_tests.cmake), lays them out, runs them in DOSBox and checks
+# them.
 todo_require(dosbox)
 todo_require(zip)
 find_program(TODO_DOSBOX dosbox REQUIRED)
 
-foreach(program IN ITEMS run int24)
+foreach(program IN ITEMS run int24 failfind)
     if(program STREQUAL "run")
         add_executable(run dos_runner.cpp)
-    else()
+    elseif(program STREQUAL "int24")
         add_executable(int24 dos_critical_error.cpp)
+    else()
+        add_executable(failfind dos_failing_search.cpp)
     endif()
     target_link_libraries(${program} PRIVATE todo_product todo_warnings)
     todo_dos_program(${program})
@@ -27,7 +30,7 @@ include(host_tests.cmake)
 # The boundaries of blocks of these sizes are met; they bracket the
 # programs' own.
 set(block_sizes 1024,2048,4096,8192)
-set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>)
+set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>,$<TARGET_FILE:failfind>)
 set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DOS_BLOCK_SIZES=${block_sizes}
     TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox)
 # The longest first, so that they end together: the devices' test waits
@@ -35,7 +38,8 @@ set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DO
 set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
     DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
-    DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
+    DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.ListThousandsOfWildcardMatchesInTheOrderDosFindsThem
+    DosPrograms.EndASearchThatFailsWithErrorlevel1 DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
 # Programs that tell their memory pass the same tests, and are measured.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})

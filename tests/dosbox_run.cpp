@@ -153,8 +153,9 @@ void dosbox_run::run(const std::vector<dos_case>& cases)
             write_file(host_path(folder, input.name), input.bytes);
         }
         const std::string closed = c.closed_handle >= 0 ? "/C" + std::to_string(c.closed_handle) + " " : "";
-        const std::string line = "\\RUN.EXE " + closed + id + " " + with_folder(c.output, "C:\\" + id) + " \\" + c.program +
-                                 ".EXE" + (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
+        const std::string program = c.program.find(':') != std::string::npos ? c.program : "\\" + c.program + ".EXE";
+        const std::string line = "\\RUN.EXE " + closed + id + " " + with_folder(c.output, "C:\\" + id) + " " + program +
+                                 (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
         if (line.size() > 126)
             throw std::logic_error("the command of " + c.what + " is longer than DOS takes");
         batch += "CD \\" + id + "\r\n" + line + "\r\n";
@@ -223,7 +224,8 @@ case_end dosbox_run::check(const dos_case& c, const std::string& id) const
 
     case_end end;
     end.status = std::atoi(found[id + ".ST"].c_str());
-    if (reports_memory() && c.program != "INT24" && c.closed_handle != 2) {
+    // COMMAND.COM and INT24.EXE are none of the tools.
+    if (reports_memory() && c.program != "INT24" && c.program.find(':') == std::string::npos && c.closed_handle != 2) {
         end.memory = take_memory_report(found[id + ".ERR"]);
         EXPECT_TRUE(end.memory.has_value()) << "the tool did not report its memory";
     }
