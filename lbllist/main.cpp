@@ -31,8 +31,9 @@ int main(int argc, char* argv[])
         return EXIT_FAILURE;
     }
     todo::text_writer out(todo::sys::standard_output);
-    // The writer's buffer is all the memory that a listing takes, so a
-    // shortage comes before the first name, if at all.
+    // The writer's buffer is all the memory that a listing takes: every
+    // put copies in parts, so it never grows, and a shortage comes before
+    // the first name or not at all.
     if (argc > 1 && !out.has_memory()) {
         report(out_of_memory);
         return EXIT_FAILURE;
@@ -42,21 +43,16 @@ int main(int argc, char* argv[])
     for (const char* name = names.next(); name != nullptr && !out.dropping(); name = names.next()) {
         const std::string_view label = todo::read_label(name, field);
         out.put(name);
-        out.put('\t');
+        out.put("\t");
         out.put(label);
-        out.put('\n');
+        out.put("\n");
     }
 
     const bool flushed = out.flush();
-    const bool closed = todo::close_standard_output(out.wrote_anything());
-    if (out.out_of_memory())
-        report(out_of_memory);
-    if (!closed || !flushed) {
+    if (!todo::close_standard_output(out.wrote_anything()) || !flushed) {
         report(cannot_write_output);
         return EXIT_FAILURE;
     }
-    if (out.out_of_memory())
-        return EXIT_FAILURE;
     // Output lost matters most: a failed search is told only where all
     // that was listed was written.
     if (names.failed_search() != nullptr) {
