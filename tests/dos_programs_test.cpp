@@ -396,7 +396,14 @@ TEST(DosPrograms, ListThousandsOfWildcardMatchesInTheOrderDosFindsThem)
     std::vector<dos_case> cases;
     cases.push_back({.what = "3,000 matches", .program = "LBLLIST", .arguments = "@\\MANY\\*.*", .output = "-", .inputs = files, .folders = {"MANY/DIRA", "MANY/DIRB"}, .status = 0, .out = listed});
     cases.push_back({.what = "the order DOS finds them in", .program = "Z:\\COMMAND.COM", .arguments = "/C DIR /B C:\\C0001\\MANY\\*.*", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = found});
-    dosbox_run("many_matches").run(cases);
+    cases.push_back({.what = "one match", .program = "LBLLIST", .arguments = "C:\\C0001\\MANY\\F0001.*", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = "C:\\C0001\\MANY\\F0001.LBL\tLABEL 0001\r\n"});
+    dosbox_run run("many_matches");
+    run.run(cases);
+    // Where the tools tell their memory, 3,000 matches take what one does.
+    const auto& ends = run.ends();
+    if (dosbox_run::reports_memory() && ends[0].memory && ends[2].memory) {
+        EXPECT_EQ(ends[0].memory->heap, ends[2].memory->heap);
+    }
 }
 
 // A step of a search that fails (FAILFIND.EXE fails the k-th call of
