@@ -134,7 +134,7 @@ extern "C" [[gnu::naked, gnu::section(".text.start")]] void _start()
         "testw $0xf000, %ax\n\t"
         "jnz todo_dos_processor_checked\n"
         ".Lbefore_386:\n\t"
-        "movw %ss, %ax\n\t"
+        "movw %cs, %ax\n\t"
         "movw %ax, %ds\n\t"
         "movb $0x40, %ah\n\t"
         "movw $2, %bx\n\t"
@@ -143,7 +143,8 @@ extern "C" [[gnu::naked, gnu::section(".text.start")]] void _start()
         "int $0x21\n\t"
         "movw $0x4c01, %ax\n\t"
         "int $0x21\n\t"
-        ".pushsection .rodata.needs_386, \"a\"\n"
+        // In the code segment, so that the heap loses nothing to it.
+        ".pushsection .text.needs_386, \"ax\"\n"
         ".Lneeds_386:\n\t"
         ".ascii \"This program needs a 386 or later processor.\\r\\n\"\n"
         ".Lneeds_386_end:\n\t"
