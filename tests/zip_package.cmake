@@ -16,6 +16,12 @@ function(todo_check_zip zip_name expected_entries)
             message(FATAL_ERROR "cpack failed: ${status}\n${output}")
         endif()
     endforeach()
+    todo_check_built_zip(${zip_name} "${expected_entries}" unpacked)
+endfunction()
+
+# Checks `zip_name`, another package of the two builds of todo_check_zip,
+# as that does, and unpacks it into ${WORK_DIR}/${unpacked}.
+function(todo_check_built_zip zip_name expected_entries unpacked)
     set(zip ${WORK_DIR}/first/${zip_name})
     if(NOT EXISTS ${zip})
         message(FATAL_ERROR "no ${zip_name} was built")
@@ -42,7 +48,7 @@ function(todo_check_zip zip_name expected_entries)
         message(FATAL_ERROR "the .zip holds, in this order: ${files}\nexpected: ${expected_entries}")
     endif()
 
-    set(unpacked ${WORK_DIR}/unpacked)
+    set(unpacked ${WORK_DIR}/${unpacked})
     file(MAKE_DIRECTORY ${unpacked})
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
@@ -50,12 +56,19 @@ function(todo_check_zip zip_name expected_entries)
     endif()
 endfunction()
 
-# Checks that the unpacked file `entry` is `text` with CR LF line ends.
+# Checks that the unpacked file `entry` is `text` with CR LF line ends
+# (`text` may have them already); of the .zip unpacked into
+# ${WORK_DIR}/unpacked, or into the folder of WORK_DIR given after `text`.
 function(todo_check_crlf_text entry text)
+    set(unpacked unpacked)
+    if(ARGC GREATER 2)
+        set(unpacked ${ARGV2})
+    endif()
+    string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     get_filename_component(name ${entry} NAME)
     file(WRITE ${WORK_DIR}/${name}.crlf "${text}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${name}.crlf ${WORK_DIR}/unpacked/${entry}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${name}.crlf ${WORK_DIR}/${unpacked}/${entry}
         RESULT_VARIABLE differ)
     if(NOT differ EQUAL 0)
         message(FATAL_ERROR "${entry} in the .zip is not what was built, with CR LF line ends")
