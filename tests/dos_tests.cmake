@@ -61,7 +61,7 @@ endforeach()
 
 add_test(NAME dos_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -DVERSION=${PROJECT_VERSION} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
+            -DVERSION=${PROJECT_VERSION} -DDATE=${TODO_DATE} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
             -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_dos.cmake)
 set_tests_properties(dos_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
 
@@ -73,3 +73,9 @@ add_test(NAME dos_processor_check
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${TODO_DOS_OBJDUMP} -DNM=${TODO_DOS_NM}
             "-DPROGRAMS=$<TARGET_FILE:vaskel>.elf;$<TARGET_FILE:csvlist>.elf;$<TARGET_FILE:lbllist>.elf"
             -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_start_8086.cmake)
+
+add_test(NAME dos_readme_examples
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DDOSBOX=${TODO_DOSBOX} -DPACKAGE=${TODO_DOS_PACKAGE}.ZIP
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_readme_examples.cmake)
+set_tests_properties(dos_readme_examples PROPERTIES LABELS packaging RUN_SERIAL TRUE TIMEOUT 300)
