@@ -76,6 +76,6 @@ add_test(NAME dos_processor_check
 
 add_test(NAME dos_readme_examples
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -DDOSBOX=${TODO_DOSBOX} -DPACKAGE=${TODO_DOS_PACKAGE}.ZIP
-            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_readme_examples.cmake)
+            -DSYSTEM=dos -DDOSBOX=${TODO_DOSBOX} -DPACKAGE=${TODO_DOS_PACKAGE}.ZIP
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/package_readme_examples.cmake)
 set_tests_properties(dos_readme_examples PROPERTIES LABELS packaging RUN_SERIAL TRUE TIMEOUT 300)
