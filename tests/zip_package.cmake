@@ -1,5 +1,6 @@
 # What the package tests of the .zip packages (Windows and DOS) share:
-# the .zip built twice at SOURCE_DATE_EPOCH, both the same, every entry
+# the .zip built twice at SOURCE_DATE_EPOCH, under the umasks 022 and 077,
+# both the same, every entry
 # dated then and the entries as expected, unpacked, and its text files
 # what was built, with CR LF line ends.  Needs BUILD_DIR and WORK_DIR.
 set(epoch 1700000000) # 14 Nov 2023, 22:13:20 UTC
@@ -8,8 +9,11 @@ set(epoch 1700000000) # 14 Nov 2023, 22:13:20 UTC
 # (in their order) and unpacks it into ${WORK_DIR}/unpacked.
 function(todo_check_zip zip_name expected_entries)
     file(REMOVE_RECURSE ${WORK_DIR})
-    foreach(run IN ITEMS first second)
+    set(runs first second)
+    set(umasks 022 077)
+    foreach(run umask IN ZIP_LISTS runs umasks)
         execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+                                sh -c "umask ${umask} && exec \"$@\"" sh
                                 cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/${run}
             RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
         if(NOT status EQUAL 0)
