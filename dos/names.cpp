@@ -46,7 +46,9 @@ std::uint64_t file_key(std::string_view true_name)
         }
         // One part of the path, up to the next separator: a drive as it
         // stands, a name cut to eight characters and what follows its
-        // first dot to three.
+        // first dot to three.  DOS opens "TODO." as "TODO": the dot of an
+        // empty extension is no part of the name ("." and ".." have no
+        // name before it).
         const char* part_end = at;
         while (part_end != end && !parts_path(*part_end))
             ++part_end;
@@ -56,7 +58,8 @@ std::uint64_t file_key(std::string_view true_name)
         const bool drive = dot - at == 2 && at[1] == ':';
         for (const char* c = at; c != dot && (drive || c - at < static_cast<std::ptrdiff_t>(longest_base)); ++c)
             key.add(*c);
-        if (dot != part_end) {
+        const bool empty_extension = dot != at && dot + 1 == part_end;
+        if (dot != part_end && !empty_extension) {
             key.add('.');
             for (const char* c = dot + 1; c != part_end && c - dot <= static_cast<std::ptrdiff_t>(longest_extension); ++c)
                 key.add(*c);

@@ -97,6 +97,11 @@ TEST(DosFileKey, IsTheSameForEverySpellingOfAName)
         {"C:\\LISTS\\TODO.TXT", "c:\\lists\\todo.txt", "C:/LISTS/TODO.TXT", "C:\\Lists\\Todo.Txt"},
         {"C:\\TODOLIST.TXT", "C:\\TODOLISTX.TXT", "C:\\TODOLIST.TXTX"},
         {"C:\\LONGFOLDER\\A", "C:\\LONGFOLDERNAME\\A"},
+        // DOS drops the dot of an empty extension, of a folder's too.
+        {"C:\\TODO", "C:\\TODO.", "c:\\todo."},
+        {"C:\\TODOLIST", "C:\\TODOLISTX.", "C:\\TODOLIST."},
+        {"C:\\SUB\\OLD.TXT", "C:\\SUB.\\OLD.TXT", "c:\\sub./old.txt"},
+        {"C:\\A\\B\\C", "C:\\A.\\B.\\C.", "C:\\A\\B.\\C"},
     };
     for (const auto& names : same)
         for (const auto& name : names)
@@ -108,6 +113,7 @@ TEST(DosFileKey, TellsDifferentFilesApart)
     const std::vector<std::string> names = {
         "C:\\TODO.TXT", "D:\\TODO.TXT", "C:\\TODO.CSV", "C:\\TODO",    "C:\\TODO.TX",
         "C:\\A\\TODO.TXT", "C:\\TODOLIS.TXT", "C:\\TODO.TXT\\X", "C:\\AB\\C", "C:\\A\\BC",
+        "C:\\TODO\\X", "C:\\TODOX", "C:\\TODO.X", "C:\\TODO.\\X.TXT", "C:\\TODOX.TXT",
         // Only letters have a case: '{' is not a lower-case '['.
         "C:\\{.TXT", "C:\\[.TXT",
     };

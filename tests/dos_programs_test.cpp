@@ -280,6 +280,31 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         dos_case c{.what = "the old file as " + spelling, .program = "VASKEL", .arguments = "TODO.TXT " + spelling, .output = "-", .inputs = {{"TODO.TXT", small_list}}, .folders = {"SUB"}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
         cases.push_back(c);
     }
+    // DOS opens TODO. as TODO, and SUB.\OLD.TXT as SUB\OLD.TXT.
+    for (const auto& [old_name, new_name] : std::vector<std::pair<std::string, std::string>>{
+             {"TODO", "TODO."},
+             {"todo", "TODO."},
+             {"TODO.", "TODO"},
+             {"todo.", "Todo."},
+             {"TODO", "C:TODO."},
+             {"C:TODO.", "TODO"},
+             {"TODO", ".\\todo."},
+             {".\\TODO.", "TODO"},
+             {"TODO", "SUB\\..\\TODO."},
+             {"TODO", "SUB.\\..\\TODO"},
+             {"TODO.", "@\\TODO"},
+             {"TODOLIST", "todolistx."},
+             {"SUB\\OLD.TXT", "SUB.\\OLD.TXT"},
+             {"sub.\\old.txt", "SUB\\OLD.TXT"},
+             {"SUB\\OLD.TXT", "C:SUB.\\old.txt"},
+             {".\\SUB.\\OLD.TXT", "SUB\\OLD.TXT"},
+             {"SUB\\OLD.TXT", "SUB.\\..\\SUB.\\OLD.TXT"},
+             {"SUB\\TODO", "sub.\\todo."},
+             {"SUB.\\TODO.", "@\\SUB\\TODO"},
+         }) {
+        dos_case c{.what = "the old file " + old_name + " as " + new_name, .program = "VASKEL", .arguments = old_name + " " + new_name, .output = "-", .inputs = {{"TODO", small_list}, {"TODOLIST", small_list}, {"SUB/OLD.TXT", small_list}, {"SUB/TODO", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        cases.push_back(c);
+    }
     {
         dos_case c{.what = "a name longer than DOS keeps", .program = "VASKEL", .arguments = "TODOLIST.TXT TODOLISTX.TXT", .output = "-", .inputs = {{"TODOLIST.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
         cases.push_back(c);
