@@ -54,6 +54,25 @@ int open_for_reading_at_once(const char* name);
 // hold more, as standard output is by prepare_process().
 int create_for_writing(const char* name);
 
+// Creates the file that a run writes while it reads the file open on
+// `input`, as create_for_writing does, once the run has found the two
+// apart with same_storage.  Where an existing file of that name may still
+// be the input under a name that the system cannot bring together with
+// the input's (DOS: a file on another drive, since one folder can be
+// reached under two drive letters), the run writes a new file of a unique
+// name in the same folder instead, so that nothing it reads is lost: it
+// takes the place of the file of that name in finish_output.
+int create_output(const char* name, int input);
+// Closes a file of create_output, after the input is closed; `whole` is
+// false after a run that failed.  A file written in place is only closed.
+// A file written aside takes the place of the file of its name when
+// `whole`: that file is deleted, and this one given its name.  Else, or
+// when that file cannot be deleted, this one is deleted, and that file
+// left as it was; a rename that fails after keeps this one under its own
+// name, as it may hold all that is left of the input.  False when the
+// close or taking the place failed.
+bool finish_output(int fd, bool whole);
+
 // Reads what one call of the system gives, at most `size` bytes, after any
 // interruption: the count, 0 at the end of the data, -1 on an error.
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size);

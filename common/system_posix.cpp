@@ -125,6 +125,17 @@ int create_for_writing(const char* name)
     return fd;
 }
 
+// The same-file check decides here: no output is written aside.
+int create_output(const char* name, int)
+{
+    return create_for_writing(name);
+}
+
+bool finish_output(int fd, bool)
+{
+    return close(fd);
+}
+
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
 {
     return after_interruptions([&] { return ::read(fd, data, size); });

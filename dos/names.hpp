@@ -15,4 +15,11 @@ namespace todo::dos {
 // drops.  Its top bit is clear.
 std::uint64_t file_key(std::string_view true_name);
 
+// A key of the drive of such a name: its first part ("C:"), or for a name
+// on the network ("\\SERVER\SHARE\FILE") the server and share.  Drives
+// that DOS resolves to one place (SUBST, JOIN) have one true name and so
+// one key; two drives whose keys differ may still be one place, a network
+// folder mapped twice, which nothing in DOS tells.
+std::uint64_t drive_key(std::string_view true_name);
+
 } // namespace todo::dos

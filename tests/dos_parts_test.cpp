@@ -124,6 +124,27 @@ TEST(DosFileKey, TellsDifferentFilesApart)
         EXPECT_EQ(dos::file_key(name) >> 63, 0u) << name;
 }
 
+TEST(DosDriveKey, IsOneForEveryNameOnADrive)
+{
+    const std::vector<std::vector<std::string>> same = {
+        {"C:\\TODO.TXT", "c:\\lists\\todo.txt", "C:", "C:/A/B"},
+        {"\\\\SERVER\\SHARE\\TODO.TXT", "\\\\server\\share\\lists\\todo.txt", "//SERVER/SHARE/A"},
+        {"\\TODO.TXT", ""},
+    };
+    for (const auto& names : same)
+        for (const auto& name : names)
+            EXPECT_EQ(dos::drive_key(name), dos::drive_key(names.front())) << name;
+}
+
+TEST(DosDriveKey, TellsDrivesAndSharesApart)
+{
+    const std::vector<std::string> names = {"C:\\TODO.TXT", "E:\\TODO.TXT", "\\\\SERVER\\SHARE\\TODO.TXT",
+                                            "\\\\SERVER\\OTHER\\TODO.TXT", "\\\\OTHER\\SHARE\\TODO.TXT", "\\TODO.TXT"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(dos::drive_key(names[i]), dos::drive_key(names[j])) << names[i] << " and " << names[j];
+}
+
 // A heap over memory of its own, 8-aligned as DOS's data segment is.
 class test_heap {
 public:

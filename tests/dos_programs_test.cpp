@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -329,6 +330,44 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         cases.push_back(c);
     }
     dosbox_run("same_file").run(cases);
+}
+
+// DOS cannot tell that C:\C0001 and E:\C0001 are one folder: an existing
+// new file on another drive than the old one is written aside, and takes
+// its name only once the conversion is whole.
+TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
+{
+    std::string list = "0 Home\r\n1 Work\r\n~\r\n";
+    for (int record = 0; record < 1000; ++record)
+        list += "1 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab-\r\nbuy milk\r\n~\r\n";
+    const std::string converted = model::conversion(list);
+    const std::string kept = "d,2,0,x,y,z,7,1,0,\r\n";
+    std::vector<dos_case> cases;
+    for (const auto& [what, arguments, written] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"the old file through drive E", "OLD.TXT #\\OLD.TXT", "OLD.TXT"},
+             {"the old file through drive E, from there", "#\\OLD.TXT OLD.TXT", "OLD.TXT"},
+             {"the old file through drive E, in lower case", "old.txt #\\sub\\..\\old.txt", "OLD.TXT"},
+             {"another file through drive E", "OLD.TXT #\\SUB\\NEW.CSV", "SUB/NEW.CSV"},
+             {"a new file through drive E", "OLD.TXT #\\NEW.CSV", "NEW.CSV"},
+         }) {
+        dos_case c{.what = what, .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", list}, {"SUB/NEW.CSV", kept}}};
+        c.written = {{written, converted}};
+        cases.push_back(c);
+    }
+    // A run that fails leaves the file of the name as it was, and no
+    // file aside.
+    const std::string too_long = small_list + "1 A\r\n" + std::string(60000, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n";
+    for (const std::string arguments : {"OLD.TXT #\\OLD.TXT", "OLD.TXT #\\SUB\\NEW.CSV"}) {
+        dos_case c{.what = "a run short of memory", .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", too_long}, {"SUB/NEW.CSV", kept}}, .folders = {}, .status = 1, .out = "", .err = vaskel_out_of_memory};
+        cases.push_back(c);
+    }
+    {
+        dos_case c{.what = "onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\LIST.TXT", .output = "-", .inputs = {{"OLD.TXT", list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
+        cases.push_back(c);
+    }
+    dosbox_run run("two_drives");
+    run.put_on_read_only_drive({"LIST.TXT", small_list});
+    run.run(cases);
 }
 
 TEST(DosPrograms, TreatDevicesAsDevicesElsewhere)

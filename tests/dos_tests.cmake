@@ -35,7 +35,7 @@ set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DO
 set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
     DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
-    DosPrograms.ExpandWildcardsInLbllistOnly)
+    DosPrograms.KeepTheOldFileUnderTwoDriveLetters DosPrograms.ExpandWildcardsInLbllistOnly)
 # Programs that tell their memory pass the same tests, and are measured.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})

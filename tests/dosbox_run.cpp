@@ -33,10 +33,13 @@ std::string case_id(std::size_t index)
     return "C" + std::string(4 - std::min<std::size_t>(4, digits.size()), '0') + digits;
 }
 
-std::string with_folder(std::string text, const std::string& folder)
+// `text` with @ and # replaced by the case's folder on drive C and on
+// drive E, its second mount.
+std::string with_folder(std::string text, const std::string& id)
 {
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
-        text.replace(at, 1, folder);
+    for (const auto& [mark, folder] : {std::pair{'@', "C:\\" + id}, std::pair{'#', "E:\\" + id}})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + folder.size()))
+            text.replace(at, 1, folder);
     return text;
 }
 
@@ -152,8 +155,8 @@ void dosbox_run::run(const std::vector<dos_case>& cases)
             fs::create_directories(host_path(folder, input.name).parent_path());
             write_file(host_path(folder, input.name), input.bytes);
         }
-        const std::string line = "\\RUN.EXE " + id + " " + with_folder(c.output, "C:\\" + id) + " \\" + c.program +
-                                 ".EXE" + (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
+        const std::string line = "\\RUN.EXE " + id + " " + with_folder(c.output, id) + " \\" + c.program + ".EXE" +
+                                 (c.arguments.empty() ? "" : " " + with_folder(c.arguments, id));
         if (line.size() > 126)
             throw std::logic_error("the command of " + c.what + " is longer than DOS takes");
         batch += "CD \\" + id + "\r\n" + line + "\r\n";
@@ -196,6 +199,7 @@ std::string dosbox_run::configuration() const
            "[autoexec]\n"
            "mount c \"" + drive_c().string() + "\"\n"
            "mount d \"" + drive_d().string() + "\" -t cdrom\n"
+           "mount e \"" + drive_c().string() + "\"\n"
            "c:\ncall CASES.BAT\nexit\n";
 }
 

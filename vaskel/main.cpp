@@ -53,14 +53,16 @@ void convert(const char* old_name, const char* new_name)
     todo::text_writer out;
     if (!in.has_memory() || !out.has_memory())
         fatal(out_of_memory);
-    todo::descriptor new_file(todo::sys::create_for_writing(new_name));
+    // Where the system cannot tell the new file from the old one after
+    // all, the new file takes its name only once it is whole.
+    todo::descriptor new_file(todo::sys::create_output(new_name, old_file.get()));
     if (!new_file)
         fatal(cannot_open_new);
 
     out.write_to(new_file.get());
     const auto end = todo::convert_text(in, out);
     old_file.reset();
-    const bool closed = todo::close_output(new_file);
+    const bool closed = todo::close_output(new_file, end == todo::run_end::complete);
     if (end == todo::run_end::out_of_memory)
         fatal(out_of_memory);
     // Output lost matters most: a read error is told only where all that
