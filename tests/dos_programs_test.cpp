@@ -361,6 +361,8 @@ TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
         dos_case c{.what = "a run short of memory", .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", too_long}, {"SUB/NEW.CSV", kept}}, .folders = {}, .status = 1, .out = "", .err = vaskel_out_of_memory};
         cases.push_back(c);
     }
+    // A new file that cannot be written fails before the run, as it
+    // does in place.
     {
         dos_case c{.what = "onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\LIST.TXT", .output = "-", .inputs = {{"OLD.TXT", list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
         cases.push_back(c);
