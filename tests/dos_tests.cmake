@@ -33,9 +33,10 @@ set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DO
 # The longest first, so that they end together: the devices' test waits
 # a second for each write that DOSBox's serial ports fail.
 set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
+    DosPrograms.KeepTheOldFileUnderTwoDriveLetters
     DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
-    DosPrograms.KeepTheOldFileUnderTwoDriveLetters DosPrograms.ExpandWildcardsInLbllistOnly)
+    DosPrograms.ExpandWildcardsInLbllistOnly)
 # Programs that tell their memory pass the same tests, and are measured.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})

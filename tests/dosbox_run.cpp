@@ -33,13 +33,13 @@ std::string case_id(std::size_t index)
     return "C" + std::string(4 - std::min<std::size_t>(4, digits.size()), '0') + digits;
 }
 
-// `text` with @ and # replaced by the case's folder on drive C and on
-// drive E, its second mount.
-std::string with_folder(std::string text, const std::string& id)
+// `text` with @ replaced by the case's folder on drive C, and # by the
+// same folder on drive E, the second mount of drive C.
+std::string with_folder(std::string text, const std::string& folder)
 {
-    for (const auto& [mark, folder] : {std::pair{'@', "C:\\" + id}, std::pair{'#', "E:\\" + id}})
-        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + folder.size()))
-            text.replace(at, 1, folder);
+    for (const auto& [mark, path] : {std::pair{'@', folder}, std::pair{'#', "E" + folder.substr(1)}})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size()))
+            text.replace(at, 1, path);
     return text;
 }
 
@@ -155,8 +155,8 @@ void dosbox_run::run(const std::vector<dos_case>& cases)
             fs::create_directories(host_path(folder, input.name).parent_path());
             write_file(host_path(folder, input.name), input.bytes);
         }
-        const std::string line = "\\RUN.EXE " + id + " " + with_folder(c.output, id) + " \\" + c.program + ".EXE" +
-                                 (c.arguments.empty() ? "" : " " + with_folder(c.arguments, id));
+        const std::string line = "\\RUN.EXE " + id + " " + with_folder(c.output, "C:\\" + id) + " \\" + c.program +
+                                 ".EXE" + (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
         if (line.size() > 126)
             throw std::logic_error("the command of " + c.what + " is longer than DOS takes");
         batch += "CD \\" + id + "\r\n" + line + "\r\n";

@@ -4,7 +4,8 @@
 // errorlevel byte for byte.  All the cases of one run are laid out before
 // DOSBox starts (DOSBox reads the mounted folder when it starts) and run in
 // one start from a batch file, each through RUN.EXE.  Drive E is drive C
-// mounted a second time: one folder under two drive letters.
+// mounted a second time, one folder under two drive letters: # stands for
+// a case's folder there, as E:\Cnnnn, where @ stands for it on drive C.
 //
 // Named by the environment: TODO_DOSBOX, the DOSBox program;
 // TODO_DOS_PROGRAMS, the DOS programs to put on drive C, parted by ','
@@ -46,7 +47,7 @@ struct shortage {
 struct dos_case {
     std::string what = {};
     std::string program = {};   // VASKEL, CSVLIST, LBLLIST or INT24
-    std::string arguments = {}; // as typed; @ stands for the case's folder, as C:\Cnnnn, # for it as E:\Cnnnn
+    std::string arguments = {}; // as typed; @ stands for the case's folder, as C:\Cnnnn
     std::string output = "-";   // standard output: a name, or - for the case's own file
     std::vector<case_file> inputs = {};
     std::vector<std::string> folders = {};
