@@ -54,25 +54,6 @@ int open_for_reading_at_once(const char* name);
 // hold more, as standard output is by prepare_process().
 int create_for_writing(const char* name);
 
-// Creates the file that a run writes while it reads the file open on
-// `input`, as create_for_writing does, once the run has found the two
-// apart with same_storage.  Where an existing file of that name may still
-// be the input under a name that the system cannot bring together with
-// the input's (DOS: a file on another drive, since one folder can be
-// reached under two drive letters), the run writes a new file of a unique
-// name in the same folder instead, so that nothing it reads is lost: it
-// takes the place of the file of that name in finish_output.
-int create_output(const char* name, int input);
-// Closes a file of create_output, after the input is closed; `whole` is
-// false after a run that failed.  A file written in place is only closed.
-// A file written aside takes the place of the file of its name when
-// `whole`: that file is deleted, and this one given its name.  Else, or
-// when that file cannot be deleted, this one is deleted, and that file
-// left as it was; a rename that fails after keeps this one under its own
-// name, as it may hold all that is left of the input.  False when the
-// close or taking the place failed.
-bool finish_output(int fd, bool whole);
-
 // Reads what one call of the system gives, at most `size` bytes, after any
 // interruption: the count, 0 at the end of the data, -1 on an error.
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size);
@@ -133,6 +114,30 @@ inline bool same_storage(const file_identity& a, const file_identity& b)
         return false;
     return !a.device_known || !b.device_known || a.device == b.device;
 }
+
+// Where a run writes a file that it makes while it reads another.  In
+// place, as create_for_writing does; or aside, in a new file of a unique
+// name in the same folder, which takes the place of the file of that name
+// only in finish_output, so that nothing the run reads is lost.
+enum class output_place { in_place, aside };
+// Aside where the input and an existing file to be written, which
+// same_storage finds apart, may still be one file under two names that
+// the system cannot bring together (DOS: files on two drives, since one
+// folder can be reached under two drive letters); in place on Linux and
+// Windows, where same_storage decides.
+output_place place_of_output(const file_identity& input, const file_identity& output);
+// Creates the file in that place; -1 when it cannot be had (aside, also
+// when the file of that name cannot be written).
+int create_output(const char* name, output_place place);
+// Closes a file of create_output, after the input is closed; `whole` is
+// false after a run that failed.  A file written in place is only closed.
+// A file written aside takes the place of the file of its name when
+// `whole`: that file is deleted, and this one given its name.  Else, or
+// when that file cannot be deleted, this one is deleted, and that file
+// left as it was; a rename that fails after keeps this one under its own
+// name, as it may hold all that is left of the input.  False when the
+// close or taking the place failed.
+bool finish_output(int fd, bool whole);
 
 bool is_terminal(int fd);
 

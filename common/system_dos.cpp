@@ -313,15 +313,16 @@ int create_for_writing(const char* name)
 
 // Two names on one drive are told apart by their keys; on two drives that
 // may be one folder (DOSBox mounting it twice, a network folder mapped
-// twice) the new file may be the old one, which its creation would empty.
-int create_output(const char* name, int input)
+// twice) the output may be the input, which its creation would empty.
+output_place place_of_output(const file_identity& input, const file_identity& output)
 {
-    const auto old_identity = identity_of(input);
-    const auto new_identity = identity_of(name);
-    if (old_identity && new_identity && old_identity->kind == file_kind::regular &&
-        new_identity->kind == file_kind::regular && old_identity->device != new_identity->device)
-        return create_aside(name);
-    return create_for_writing(name);
+    const bool files = input.kind == file_kind::regular && output.kind == file_kind::regular;
+    return files && input.device != output.device ? output_place::aside : output_place::in_place;
+}
+
+int create_output(const char* name, output_place place)
+{
+    return place == output_place::aside ? create_aside(name) : create_for_writing(name);
 }
 
 bool finish_output(int fd, bool whole)

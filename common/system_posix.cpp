@@ -125,8 +125,13 @@ int create_for_writing(const char* name)
     return fd;
 }
 
-// The same-file check decides here: no output is written aside.
-int create_output(const char* name, int)
+// same_storage decides here: no output is written aside.
+output_place place_of_output(const file_identity&, const file_identity&)
+{
+    return output_place::in_place;
+}
+
+int create_output(const char* name, output_place)
 {
     return create_for_writing(name);
 }
