@@ -39,6 +39,7 @@ set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DO
 # The longest first, so that they end together: the devices' test waits
 # a second for each write that DOSBox's serial ports fail.
 set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
+    DosPrograms.KeepTheOldFileUnderTwoDriveLetters
     DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
     DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.RefuseAProcessorOlderThanA386)

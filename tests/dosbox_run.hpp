@@ -3,7 +3,9 @@
 // the files it leaves, its standard output and standard error and its
 // errorlevel byte for byte.  All the cases of one run are laid out before
 // DOSBox starts (DOSBox reads the mounted folder when it starts) and run in
-// one start from a batch file, each through RUN.EXE.
+// one start from a batch file, each through RUN.EXE.  Drive E is drive C
+// mounted a second time, one folder under two drive letters: # stands for
+// a case's folder there, as E:\Cnnnn, where @ stands for it on drive C.
 //
 // Named by the environment: TODO_DOSBOX, the DOSBox program;
 // TODO_DOS_PROGRAMS, the DOS programs to put on drive C, parted by ','
