@@ -125,6 +125,30 @@ inline bool same_storage(const file_identity& a, const file_identity& b)
     return !a.device_known || !b.device_known || a.device == b.device;
 }
 
+// Where a run writes a file that it makes while it reads another.  In
+// place, as create_for_writing does; or aside, in a new file of a unique
+// name in the same folder, which takes the place of the file of that name
+// only in finish_output, so that nothing the run reads is lost.
+enum class output_place { in_place, aside };
+// Aside where the input and an existing file to be written, which
+// same_storage finds apart, may still be one file under two names that
+// the system cannot bring together (DOS: files on two drives, since one
+// folder can be reached under two drive letters); in place on Linux and
+// Windows, where same_storage decides.
+output_place place_of_output(const file_identity& input, const file_identity& output);
+// Creates the file in that place; -1 when it cannot be had (aside, also
+// when the file of that name cannot be written).
+int create_output(const char* name, output_place place);
+// Closes a file of create_output, after the input is closed; `whole` is
+// false after a run that failed.  A file written in place is only closed.
+// A file written aside takes the place of the file of its name when
+// `whole`: that file is deleted, and this one given its name.  Else, or
+// when that file cannot be deleted, this one is deleted, and that file
+// left as it was; a rename that fails after keeps this one under its own
+// name, as it may hold all that is left of the input.  False when the
+// close or taking the place failed.
+bool finish_output(int fd, bool whole);
+
 bool is_terminal(int fd);
 
 } // namespace todo::sys

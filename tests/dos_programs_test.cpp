@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,31 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         dos_case c{.what = "the old file as " + spelling, .program = "VASKEL", .arguments = "TODO.TXT " + spelling, .output = "-", .inputs = {{"TODO.TXT", small_list}}, .folders = {"SUB"}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
         cases.push_back(c);
     }
+    // DOS opens TODO. as TODO, and SUB.\OLD.TXT as SUB\OLD.TXT.
+    for (const auto& [old_name, new_name] : std::vector<std::pair<std::string, std::string>>{
+             {"TODO", "TODO."},
+             {"todo", "TODO."},
+             {"TODO.", "TODO"},
+             {"todo.", "Todo."},
+             {"TODO", "C:TODO."},
+             {"C:TODO.", "TODO"},
+             {"TODO", ".\\todo."},
+             {".\\TODO.", "TODO"},
+             {"TODO", "SUB\\..\\TODO."},
+             {"TODO", "SUB.\\..\\TODO"},
+             {"TODO.", "@\\TODO"},
+             {"TODOLIST", "todolistx."},
+             {"SUB\\OLD.TXT", "SUB.\\OLD.TXT"},
+             {"sub.\\old.txt", "SUB\\OLD.TXT"},
+             {"SUB\\OLD.TXT", "C:SUB.\\old.txt"},
+             {".\\SUB.\\OLD.TXT", "SUB\\OLD.TXT"},
+             {"SUB\\OLD.TXT", "SUB.\\..\\SUB.\\OLD.TXT"},
+             {"SUB\\TODO", "sub.\\todo."},
+             {"SUB.\\TODO.", "@\\SUB\\TODO"},
+         }) {
+        dos_case c{.what = "the old file " + old_name + " as " + new_name, .program = "VASKEL", .arguments = old_name + " " + new_name, .output = "-", .inputs = {{"TODO", small_list}, {"TODOLIST", small_list}, {"SUB/OLD.TXT", small_list}, {"SUB/TODO", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        cases.push_back(c);
+    }
     {
         dos_case c{.what = "a name longer than DOS keeps", .program = "VASKEL", .arguments = "TODOLIST.TXT TODOLISTX.TXT", .output = "-", .inputs = {{"TODOLIST.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
         cases.push_back(c);
@@ -304,6 +330,46 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         cases.push_back(c);
     }
     dosbox_run("same_file").run(cases);
+}
+
+// DOS cannot tell that C:\C0001 and E:\C0001 are one folder: an existing
+// new file on another drive than the old one is written aside, and takes
+// its name only once the conversion is whole.
+TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
+{
+    std::string list = "0 Home\r\n1 Work\r\n~\r\n";
+    for (int record = 0; record < 1000; ++record)
+        list += "1 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab-\r\nbuy milk\r\n~\r\n";
+    const std::string converted = model::conversion(list);
+    const std::string kept = "d,2,0,x,y,z,7,1,0,\r\n";
+    std::vector<dos_case> cases;
+    for (const auto& [what, arguments, written] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"the old file through drive E", "OLD.TXT #\\OLD.TXT", "OLD.TXT"},
+             {"the old file through drive E, from there", "#\\OLD.TXT OLD.TXT", "OLD.TXT"},
+             {"the old file through drive E, in lower case", "old.txt #\\sub\\..\\old.txt", "OLD.TXT"},
+             {"another file through drive E", "OLD.TXT #\\SUB\\NEW.CSV", "SUB/NEW.CSV"},
+             {"a new file through drive E", "OLD.TXT #\\NEW.CSV", "NEW.CSV"},
+         }) {
+        dos_case c{.what = what, .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", list}, {"SUB/NEW.CSV", kept}}};
+        c.written = {{written, converted}};
+        cases.push_back(c);
+    }
+    // A run that fails leaves the file of the name as it was, and no
+    // file aside.
+    const std::string too_long = small_list + "1 A\r\n" + std::string(60000, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n";
+    for (const std::string arguments : {"OLD.TXT #\\OLD.TXT", "OLD.TXT #\\SUB\\NEW.CSV"}) {
+        dos_case c{.what = "a run short of memory", .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", too_long}, {"SUB/NEW.CSV", kept}}, .folders = {}, .status = 1, .out = "", .err = vaskel_out_of_memory};
+        cases.push_back(c);
+    }
+    // A new file that cannot be written fails before the run, as it
+    // does in place.
+    {
+        dos_case c{.what = "onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\LIST.TXT", .output = "-", .inputs = {{"OLD.TXT", list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
+        cases.push_back(c);
+    }
+    dosbox_run run("two_drives");
+    run.put_on_read_only_drive({"LIST.TXT", small_list});
+    run.run(cases);
 }
 
 TEST(DosPrograms, TreatDevicesAsDevicesElsewhere)
@@ -465,6 +531,18 @@ TEST(DosPrograms, TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
         }
     }
     dosbox_run("closed_handles").run(cases);
+}
+
+// DOSBox is a 386 or later, where every other test runs the programs; a
+// start-up code that takes it for a 286 must refuse before the program's
+// own code, leaving its files alone.
+TEST(DosPrograms, RefuseAProcessorOlderThanA386)
+{
+    const std::string needs_386 = "This program needs a 386 or later processor.\r\n";
+    std::vector<dos_case> cases;
+    cases.push_back({.what = "no arguments", .program = "AS286", .arguments = "", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = needs_386});
+    cases.push_back({.what = "a file named, output to a file", .program = "AS286", .arguments = "OLD.TXT NEW.CSV", .output = "OUT.LST", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = needs_386, .written = {{"OUT.LST", ""}}});
+    dosbox_run("processor").run(cases);
 }
 
 } // namespace

@@ -33,10 +33,13 @@ std::string case_id(std::size_t index)
     return "C" + std::string(4 - std::min<std::size_t>(4, digits.size()), '0') + digits;
 }
 
+// `text` with @ replaced by the case's folder on drive C, and # by the
+// same folder on drive E, the second mount of drive C.
 std::string with_folder(std::string text, const std::string& folder)
 {
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
-        text.replace(at, 1, folder);
+    for (const auto& [mark, path] : {std::pair{'@', folder}, std::pair{'#', "E" + folder.substr(1)}})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size()))
+            text.replace(at, 1, path);
     return text;
 }
 
@@ -198,6 +201,7 @@ std::string dosbox_run::configuration() const
            "[autoexec]\n"
            "mount c \"" + drive_c().string() + "\"\n"
            "mount d \"" + drive_d().string() + "\" -t cdrom\n"
+           "mount e \"" + drive_c().string() + "\"\n"
            "c:\ncall CASES.BAT\nexit\n";
 }
 
@@ -224,8 +228,9 @@ case_end dosbox_run::check(const dos_case& c, const std::string& id) const
 
     case_end end;
     end.status = std::atoi(found[id + ".ST"].c_str());
-    // COMMAND.COM and INT24.EXE are none of the tools.
-    if (reports_memory() && c.program != "INT24" && c.program.find(':') == std::string::npos && c.closed_handle != 2) {
+    // FAILFIND.EXE hands on the report of the LBLLIST.EXE it starts.
+    const bool tool = c.program == "VASKEL" || c.program == "CSVLIST" || c.program == "LBLLIST" || c.program == "FAILFIND";
+    if (reports_memory() && tool && c.closed_handle != 2) {
         end.memory = take_memory_report(found[id + ".ERR"]);
         EXPECT_TRUE(end.memory.has_value()) << "the tool did not report its memory";
     }
