@@ -177,10 +177,10 @@ std::span<const block_scan_form> block_scan_forms()
     };
     std::size_t runs_here = std::size(forms);
 #if defined(TODO_AVX2_SCAN)
-    runs_here -= has_avx2 ? 0 : 1;
+    runs_here -= std::size_t{!has_avx2};
 #endif
 #if defined(TODO_SSE2_CHOSEN_AT_START)
-    runs_here -= processor_has_sse2 ? 0 : 1;
+    runs_here -= std::size_t{!processor_has_sse2};
 #endif
     return {forms, runs_here};
 }
@@ -198,7 +198,7 @@ std::span<const byte_mask_form> byte_mask_forms()
     };
     std::size_t runs_here = std::size(forms);
 #if defined(TODO_SSE2_CHOSEN_AT_START)
-    runs_here -= processor_has_sse2 ? 0 : 1;
+    runs_here -= std::size_t{!processor_has_sse2};
 #endif
     return {forms, runs_here};
 }
@@ -216,7 +216,7 @@ std::span<const copy_finding_form> copy_finding_forms()
     };
     std::size_t runs_here = std::size(forms);
 #if defined(TODO_SSE2_CHOSEN_AT_START)
-    runs_here -= processor_has_sse2 ? 0 : 1;
+    runs_here -= std::size_t{!processor_has_sse2};
 #endif
     return {forms, runs_here};
 }
