@@ -95,13 +95,19 @@ awk -F '\t' '
         split("BARECOPY IN.TXT OUT|VASKEL IN.TXT OUT|BARECOPY IN.CSV OUT|CSVLIST IN.CSV > OUT", names, "|")
         for (k = 1; k <= 4; ++k) {
             copy = k <= 2 ? names[1] : names[3]
-            low = 1e9; high = 0
+            low = 1e9; high = 0; lost = 0
             for (r = 1; r <= rounds; ++r) {
                 net[r] = time[names[k], r] - base
-                ratio[r] = net[r] / (time[copy, r] - base)
+                floor = time[copy, r] - base
+                # On small inputs a copy can end within the noise of a start.
+                if (floor <= 0) { lost = 1; continue }
+                ratio[r] = net[r] / floor
                 low = ratio[r] < low ? ratio[r] : low
                 high = ratio[r] > high ? ratio[r] : high
             }
-            printf "| %s | %.3f | %.2f | %.2f-%.2f |\n", names[k], median(net, rounds), median(ratio, rounds), low, high
+            if (lost)
+                printf "| %s | %.3f | - | - |\n", names[k], median(net, rounds)
+            else
+                printf "| %s | %.3f | %.2f | %.2f-%.2f |\n", names[k], median(net, rounds), median(ratio, rounds), low, high
         }
     }' "$work/times"
