@@ -370,5 +370,17 @@ TEST(DosPrograms, ExpandWildcardsInLbllistOnly)
     dosbox_run("wildcards").run(cases);
 }
 
+// DOSBox is a 386 or later, where every other test runs the programs; a
+// start-up code that takes it for a 286 must refuse before the program's
+// own code, leaving its files alone.
+TEST(DosPrograms, RefuseAProcessorOlderThanA386)
+{
+    const std::string needs_386 = "This program needs a 386 or later processor.\r\n";
+    std::vector<dos_case> cases;
+    cases.push_back({.what = "no arguments", .program = "AS286", .arguments = "", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = needs_386});
+    cases.push_back({.what = "a file named, output to a file", .program = "AS286", .arguments = "OLD.TXT NEW.CSV", .output = "OUT.LST", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = needs_386, .written = {{"OUT.LST", ""}}});
+    dosbox_run("processor").run(cases);
+}
+
 } // namespace
 } // namespace todo

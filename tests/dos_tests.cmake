@@ -1,6 +1,6 @@
 # The DOS build's tests.  RUN.EXE starts each case with its standard
 # streams in files and keeps its errorlevel; INT24.EXE raises a critical
-# error.  The cases and what they must give come from the same tables and
+# error; AS286.EXE starts as on a 286, which the start-up code refuses.  The cases and what they must give come from the same tables and
 # byte models as the Linux tests: the Linux test program todo_dos_tests,
 # of the host's own build (host_tests.cmake), lays them out, runs them in
 # DOSBox and checks them.
@@ -8,14 +8,20 @@ todo_require(dosbox)
 todo_require(zip)
 find_program(TODO_DOSBOX dosbox REQUIRED)
 
-foreach(program IN ITEMS run int24)
+foreach(program IN ITEMS run int24 as286)
     if(program STREQUAL "run")
         add_executable(run dos_runner.cpp)
-    else()
+    elseif(program STREQUAL "int24")
         add_executable(int24 dos_critical_error.cpp)
+    else()
+        add_executable(as286 dos_as_if_286.cpp)
     endif()
     target_link_libraries(${program} PRIVATE todo_product todo_warnings)
-    todo_dos_program(${program})
+    if(program STREQUAL "as286")
+        todo_dos_program(${program} todo_dos_start_as_if_286)
+    else()
+        todo_dos_program(${program})
+    endif()
 endforeach()
 
 # The timing's smoke run (below) takes the Linux programs' output as what
@@ -29,7 +35,7 @@ include(host_tests.cmake)
 # The boundaries of blocks of these sizes are met; they bracket the
 # programs' own.
 set(block_sizes 1024,2048,4096,8192)
-set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>)
+set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>,$<TARGET_FILE:as286>)
 set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DOS_BLOCK_SIZES=${block_sizes}
     TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox)
 # The longest first, so that they end together: the devices' test waits
@@ -37,7 +43,7 @@ set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DO
 set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
     DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
-    DosPrograms.ExpandWildcardsInLbllistOnly)
+    DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.RefuseAProcessorOlderThanA386)
 # Programs that tell their memory pass the same tests, and are measured.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})
@@ -62,6 +68,21 @@ set_tests_properties(dos_timing_smoke PROPERTIES LABELS bench ENVIRONMENT "SIZE=
 
 add_test(NAME dos_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
-            -DVERSION=${PROJECT_VERSION} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
+            -DVERSION=${PROJECT_VERSION} -DDATE=${TODO_DATE} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
             -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_dos.cmake)
 set_tests_properties(dos_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
+
+todo_require(llvm-objdump)
+todo_require(llvm-nm)
+find_program(TODO_DOS_OBJDUMP llvm-objdump REQUIRED)
+find_program(TODO_DOS_NM llvm-nm REQUIRED)
+add_test(NAME dos_processor_check
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${TODO_DOS_OBJDUMP} -DNM=${TODO_DOS_NM}
+            "-DPROGRAMS=$<TARGET_FILE:vaskel>.elf;$<TARGET_FILE:csvlist>.elf;$<TARGET_FILE:lbllist>.elf"
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_start_8086.cmake)
+
+add_test(NAME dos_readme_examples
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DSYSTEM=dos -DDOSBOX=${TODO_DOSBOX} -DPACKAGE=${TODO_DOS_PACKAGE}.ZIP
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/package_readme_examples.cmake)
+set_tests_properties(dos_readme_examples PROPERTIES LABELS packaging RUN_SERIAL TRUE TIMEOUT 300)

@@ -221,7 +221,8 @@ case_end dosbox_run::check(const dos_case& c, const std::string& id) const
 
     case_end end;
     end.status = std::atoi(found[id + ".ST"].c_str());
-    if (reports_memory() && c.program != "INT24") {
+    const bool tool = c.program == "VASKEL" || c.program == "CSVLIST" || c.program == "LBLLIST";
+    if (reports_memory() && tool) {
         end.memory = take_memory_report(found[id + ".ERR"]);
         EXPECT_TRUE(end.memory.has_value()) << "the tool did not report its memory";
     }

@@ -7,7 +7,7 @@
 //
 // Named by the environment: TODO_DOSBOX, the DOSBox program;
 // TODO_DOS_PROGRAMS, the DOS programs to put on drive C, parted by ','
-// (VASKEL.EXE, CSVLIST.EXE, LBLLIST.EXE, RUN.EXE, INT24.EXE);
+// (VASKEL.EXE, CSVLIST.EXE, LBLLIST.EXE, RUN.EXE, INT24.EXE, AS286.EXE);
 // TODO_DOS_WORK, a folder for the runs' files; TODO_DOS_MEMORY_REPORT,
 // set when the tools tell their memory as they end (a build with
 // TODO_DOS_MEMORY_REPORT), which is then taken off their standard error
@@ -44,7 +44,7 @@ struct shortage {
 // One run of a program, and what it must leave.
 struct dos_case {
     std::string what = {};
-    std::string program = {};   // VASKEL, CSVLIST, LBLLIST or INT24
+    std::string program = {};   // VASKEL, CSVLIST, LBLLIST, INT24 or AS286
     std::string arguments = {}; // as typed; @ stands for the case's folder, as C:\Cnnnn
     std::string output = "-";   // standard output: a name, or - for the case's own file
     std::vector<case_file> inputs = {};
