@@ -27,7 +27,9 @@ foreach(program IN ITEMS run int24 as286 failfind)
     endif()
 endforeach()
 
-set(HOST_TARGETS todo_dos_tests)
+# The timing's smoke run (below) takes the Linux programs' output as what
+# the DOS programs must write, and its inputs from todo_generate.
+set(HOST_TARGETS todo_dos_tests todo_generate vaskel csvlist)
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND HOST_TARGETS todo_dos_memory_tests)
 endif()
@@ -64,6 +66,11 @@ foreach(test IN LISTS tests)
     set_tests_properties(dos_${name} PROPERTIES LABELS end-to-end TIMEOUT 300
         ENVIRONMENT "${environment}")
 endforeach()
+
+# The DOS timing (bench/dos_timing.sh) once on small inputs: it must run,
+# check what each program wrote and print its table; no time is asserted.
+add_test(NAME dos_timing_smoke COMMAND sh ${PROJECT_SOURCE_DIR}/bench/dos_timing.sh ${PROJECT_BINARY_DIR} ${TODO_HOST_BUILD})
+set_tests_properties(dos_timing_smoke PROPERTIES LABELS bench ENVIRONMENT "SIZE=20000;RUNS=1")
 
 add_test(NAME dos_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
