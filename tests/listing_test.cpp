@@ -219,7 +219,7 @@ TEST_P(FileListing, ListsTheWholeFileWhateverTheBlockSize)
 // From one byte, through the few KiB of a DOS program's blocks, to the
 // programs' own.
 INSTANTIATE_TEST_SUITE_P(BlockSizes, FileListing,
-                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
+                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size));
 
 // Lines longer than a block, which are kept until their fixed fields are
 // in, or until their end where they lack them.
@@ -252,7 +252,7 @@ TEST_P(LongItemLines, AreListedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, LongItemLines,
-                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
+                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size));
 
 } // namespace
 } // namespace todo
