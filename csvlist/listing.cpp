@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/byte_scan.hpp"
+#include "common/bytes.hpp"
 #include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
@@ -180,7 +181,7 @@ inline char* write_category_and_rank(char* out, const char* line, const comma_pl
     // Field 1 ends at the first comma, so a line that begins with one has
     // the terminator as its category byte.
     const char category = comma[v15::category_field] == 0 ? '\0' : line[0];
-    const int dashed = static_cast<int>(27u & (0u - static_cast<unsigned>(line[dash_flag_of(comma)] == '1')));
+    const int dashed = static_cast<int>(27u & all_if(line[dash_flag_of(comma)] == '1'));
     const auto rank = static_cast<std::int16_t>(field_number(line, comma, v15::rank_field) - dashed);
     out = write_lowered_by_32(out, category);
     *out++ = ',';

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/byte_scan.hpp"
+#include "common/bytes.hpp"
 #include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
