@@ -55,7 +55,13 @@ static_assert(line_slack >= item_fixed_size + copy_in_span_overrun(notes_span),
 constexpr std::size_t most_written_per_byte = 2;
 // The room of a stretch of whole lines, walked up to three chunks at a time.
 constexpr stretch_rule whole_line_stretch = {most_written_per_byte, item_fixed_size, most_overrun,
-                                             text_reader::long_line_feed_reach};
+                                             line_steps::by_three_chunks};
+// The most that a claim asks for: a stretch that begins with a line of a
+// whole block, or a line begun of up to a block.
+constexpr std::size_t most_claimed(std::size_t block_size)
+{
+    return whole_line_stretch.most_room(block_size);
+}
 
 // What a line of the 1.5 file is to the lister, from where it stands.
 enum class line_kind : std::uint8_t { category, empty, item };
@@ -100,11 +106,6 @@ public:
     std::size_t searched = 0;
 
 private:
-    // Not inline, so that the walk through the lines, which calls it once
-    // a stretch, stays short.
-    [[gnu::noinline]] char* claim_stretch(const text_reader& in, text_reader::line_feed_cursor at,
-                                          std::size_t start, std::size_t& stop);
-
     std::uint64_t line_number = 0; // of the next line to begin
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
@@ -258,12 +259,8 @@ inline bool find_fixed_fields_in_chunk(std::string_view line, comma_places& comm
     return c.commas_found == fixed_field_count;
 }
 
-// What each kind of line writes.  `head` writes the start of a line: the
-// whole line, or a part of it that holds at least its head; `middle` a
-// further part of a line that runs past a block; `end` what ends it; and
-// `whole` a whole line, its head and its end.  Each writes at `p`, in room
-// claimed for it (for the line and its slack, and up to `readable_end` the
-// bytes after it may be read), and returns where it stopped.
+// What each kind of line writes, each a line_rule whose heads are handed
+// `readable_end`, up to which the bytes after a line may be read.
 
 // Lines 0 to 9 with their first byte lowered by 32.
 struct category_line {
@@ -322,6 +319,9 @@ struct item_line {
     static char* head_of_long(lister& c, std::string_view line);
 };
 
+static_assert(line_rule<category_line, lister, const char*> && line_rule<empty_line, lister, const char*> &&
+              line_rule<item_line, lister, const char*>);
+
 char* item_line::head(lister& c, char* p, std::string_view line, const char* readable_end)
 {
     comma_places comma;
@@ -371,56 +371,37 @@ decltype(auto) with_rule(line_kind kind, Work work)
     std::abort();
 }
 
-// Room for the lines from `start` on, as far as the room left in the
-// writer's buffer holds them (or, where it is nearly full, as far as the
-// next chunks, after writing out what it holds), and where the walk through
-// them stops.
-char* lister::claim_stretch(const text_reader& in, text_reader::line_feed_cursor at, std::size_t start,
-                            std::size_t& stop)
-{
-    const stretch lines = stretch_in(out, whole_line_stretch, in, at, start);
-    stop = lines.stop;
-    return out.claim(lines.room);
-}
-
 // Room is claimed a stretch of lines at a time, so that no line has to
 // ask.  Item lines, which most lines are, take their rule without a
 // look-up.
 std::size_t lister::whole_lines(text_reader& in, std::size_t start)
 {
-    const char* const data = in.data();
     const char* const readable_end = readable_end_of(in);
-    text_reader::line_feed_cursor at = in.cursor();
-    std::size_t lf = 0;
     // An item line whose fixed fields the blocks before did not hold was
     // kept whole, however long.  It is listed on its own, as a line begun,
     // so that it is not held a second time in the room of a stretch.
     if (searched > 0) {
+        text_reader::line_feed_cursor at = in.cursor();
+        std::size_t lf = 0;
         if (!in.next_long_line_feed(at, lf))
             return start;
+        in.set_cursor(at);
         begin_line(in, in.text_between(start, lf));
         end_line(line_end::line_feed);
         start = lf + 1;
     }
-    std::size_t stop = 0;
-    char* p = claim_stretch(in, at, start, stop);
-    for (;;) {
-        while (!in.next_long_line_feed(at, lf, stop)) {
-            out.commit(p);
-            if (stop >= in.end()) {
-                in.set_cursor(at);
-                return start;
-            }
-            p = claim_stretch(in, at, start, stop);
-        }
-        const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
-        start = lf + 1;
+    const auto claim_room = [this](std::size_t room) { return out.claim(room); };
+    whole_line_walk<whole_line_stretch, decltype(claim_room)> walk(in, out, start, claim_room);
+    char*& p = walk.p;
+    std::string_view line;
+    while (walk.next(line)) {
         const line_kind kind = kind_of_line(line_number++);
         if (kind == line_kind::item)
             p = item_line::whole(*this, p, line, readable_end);
         else
             p = with_rule(kind, [&](auto rule) { return rule.whole(*this, p, line, readable_end); });
     }
+    return walk.end();
 }
 
 bool lister::head_is_in(std::string_view part)
@@ -462,11 +443,19 @@ void lister::last_line(text_reader& in, std::string_view line)
 
 run_end list_text(text_reader& in, text_writer& out)
 {
-    // The most that any claim below asks for: a stretch that begins with
-    // a line of a whole block, or a line begun of up to a block.
-    out.reserve(whole_line_stretch.most_room(in.block_size()));
+    out.reserve(most_claimed(in.block_size()));
     lister tool(out, in.block_size());
     return walk_lines(in, out, tool);
+}
+
+stretch_rule listing_stretch()
+{
+    return whole_line_stretch;
+}
+
+std::size_t listing_reserve(std::size_t block_size)
+{
+    return most_claimed(block_size);
 }
 
 } // namespace todo
