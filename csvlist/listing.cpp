@@ -11,11 +11,12 @@
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
 #include "items/layout_v15.hpp"
+#include "items/layout_v15_reading.hpp"
 
 namespace todo {
 namespace {
 
-using v15::fixed_field_count;
+using v15::comma_places;
 
 // Runs up to these sizes are copied as one span of this size, whatever their
 // size, where that much can be read: a branch on the size of each run would
@@ -73,9 +74,6 @@ line_kind kind_of_line(std::uint64_t number)
     return number == category_line_count ? line_kind::empty : line_kind::item;
 }
 
-// Where the commas that end the fixed fields stand, from a line's start.
-using comma_places = std::array<std::size_t, fixed_field_count>;
-
 // The work of the 1.5 file's lines on the listing, for the block loop.
 // Each line is worked on where it stands in the reader's block and written
 // straight into room claimed in the writer's buffer.
@@ -99,11 +97,8 @@ public:
     // What the lines' rules work with.
     text_writer& out;
     const std::size_t long_line;
-    // An item line whose fixed fields run past a block: where its first
-    // commas are, and how much of it has been looked at.
-    comma_places comma{};
-    std::size_t commas_found = 0;
-    std::size_t searched = 0;
+    // The fixed fields of the item line begun, which may run past a block.
+    v15::fixed_field_search fields;
 
 private:
     std::uint64_t line_number = 0; // of the next line to begin
@@ -157,46 +152,24 @@ inline char* write_name_or_number(char* out, const std::array<padded_name, N>& n
     return out + name.size;
 }
 
-// The number in the field that ends at comma `field`.
-inline std::int16_t field_number(const char* line, const comma_places& comma, std::size_t field)
-{
-    return read_field_number(line + comma[field - 1] + 1, line + comma[field]);
-}
-
-// Where the dash flag of an item line stands.
-inline std::size_t dash_flag_of(const comma_places& comma)
-{
-    return comma[v15::rank_field] + 1;
-}
-
-// The dash flag is one character wide, so the texts and the count start
-// two bytes after it, whatever it holds; they run up to the count's comma.
-inline std::size_t texts_and_count_of(const comma_places& comma)
-{
-    return dash_flag_of(comma) + 2;
-}
-
 // The category and the rank of an expanded item line, with their commas.
 inline char* write_category_and_rank(char* out, const char* line, const comma_places& comma)
 {
-    // Field 1 ends at the first comma, so a line that begins with one has
-    // the terminator as its category byte.
-    const char category = comma[v15::category_field] == 0 ? '\0' : line[0];
-    const int dashed = static_cast<int>(27u & all_if(line[dash_flag_of(comma)] == '1'));
-    const auto rank = static_cast<std::int16_t>(field_number(line, comma, v15::rank_field) - dashed);
-    out = write_lowered_by_32(out, category);
+    const int dashed = static_cast<int>(27u & all_if(v15::is_dashed(line, comma)));
+    const auto rank = static_cast<std::int16_t>(v15::field_number(line, comma, v15::rank_field) - dashed);
+    out = write_lowered_by_32(out, v15::category_byte(line, comma));
     *out++ = ',';
     return v15::write_number_field(out, rank);
 }
 
 // The unit's and the mark's names of an expanded item line, after the
 // comma that ends its texts and count, and with their own.
-inline char* write_unit_and_mark(char* out, const char* line, const comma_places& comma)
+[[gnu::always_inline]] inline char* write_unit_and_mark(char* out, const char* line, const comma_places& comma)
 {
     *out++ = ',';
-    out = write_name_or_number(out, padded_unit_names, field_number(line, comma, v15::unit_field));
+    out = write_name_or_number(out, padded_unit_names, v15::field_number(line, comma, v15::unit_field));
     *out++ = ',';
-    out = write_name_or_number(out, padded_mark_names, field_number(line, comma, v15::mark_field));
+    out = write_name_or_number(out, padded_mark_names, v15::field_number(line, comma, v15::mark_field));
     *out++ = ',';
     return out;
 }
@@ -204,59 +177,11 @@ inline char* write_unit_and_mark(char* out, const char* line, const comma_places
 // The front of an expanded item line, from the commas of its fixed fields.
 inline char* write_expanded_front(char* out, const char* line, const comma_places& comma, const char* readable_end)
 {
-    const std::size_t texts_and_count = texts_and_count_of(comma);
+    const std::size_t texts_and_count = v15::texts_and_count_start(comma);
     out = write_category_and_rank(out, line, comma);
     out = copy_in_span(out, line + texts_and_count, comma[v15::count_field] - texts_and_count, texts_span,
                        readable_end);
     return write_unit_and_mark(out, line, comma);
-}
-
-// Where the commas of the fixed fields all stand in the first 64 bytes of
-// the line, as they mostly do, stores the places the front needs and
-// returns true; taking each costs no branch.  Reads 64 bytes whatever the
-// size of the line.
-inline bool find_fixed_fields_in_chunk(std::string_view line, comma_places& comma)
-{
-    // The bits of the chunk's bytes that are the line's, without a branch on
-    // whether the line fills the chunk.
-    const std::uint64_t in_line = ~(~std::uint64_t{0} << (line.size() % chunk_size)) |
-                                  (std::uint64_t{0} - std::uint64_t{line.size() >= chunk_size});
-    std::uint64_t commas = byte_mask(line.data(), ',') & in_line;
-    // Bit 63 stands in for a missing comma, so that the bit search has a bit.
-    constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
-    const auto take = [&](std::size_t field) {
-        comma[field] = lowest_bit(commas | stand_in);
-        commas &= commas - 1;
-    };
-    // The expanded front needs only the places of the commas after the
-    // category, the rank, the count, the unit and the mark.
-    const auto pass = [&] { commas &= commas - 1; };
-    take(v15::category_field);
-    take(v15::rank_field);
-    pass();
-    pass();
-    pass();
-    pass();
-    take(v15::count_field);
-    take(v15::unit_field);
-    const bool all_there = commas != 0;
-    take(v15::mark_field);
-    return all_there;
-}
-
-// Whether the line, or its part in the block, holds the commas of the
-// fixed fields: in the first 64 bytes of a line that no earlier block
-// began, as mostly, else searched for on from where an earlier block left
-// off and kept in the lister once found.
-[[gnu::always_inline]] inline bool find_fixed_fields(lister& c, std::string_view line, comma_places& comma)
-{
-    if ((c.commas_found | c.searched) == 0 && find_fixed_fields_in_chunk(line, comma))
-        return true;
-    if (c.commas_found < fixed_field_count)
-        c.commas_found = find_bytes(',', line.data(), c.searched, line.size(), c.comma.data(), c.commas_found,
-                                    fixed_field_count);
-    comma = c.comma;
-    return c.commas_found == fixed_field_count;
 }
 
 // What each kind of line writes, each a line_rule whose heads are handed
@@ -301,9 +226,9 @@ struct item_line {
     static bool head_is_in(lister& c, std::string_view part)
     {
         comma_places comma;
-        if (find_fixed_fields(c, part, comma))
+        if (c.fields.find(part, comma))
             return true;
-        c.searched = part.size();
+        c.fields.searched_up_to(part.size());
         return false;
     }
     // Not inline, so that what it calls is inlined into it: one call a line.
@@ -325,31 +250,29 @@ static_assert(line_rule<category_line, lister, const char*> && line_rule<empty_l
 char* item_line::head(lister& c, char* p, std::string_view line, const char* readable_end)
 {
     comma_places comma;
-    const bool expanded = find_fixed_fields(c, line, comma);
-    c.commas_found = 0;
-    c.searched = 0;
+    const bool expanded = c.fields.find(line, comma);
+    c.fields.reset();
     if (!expanded)
         return copy_bytes(p, line.data(), line.size());
     p = write_expanded_front(p, line.data(), comma, readable_end);
-    const std::size_t notes = comma[v15::mark_field] + 1;
+    const std::size_t notes = v15::notes_start(comma);
     return copy_in_span(p, line.data() + notes, line.size() - notes, notes_span, readable_end);
 }
 
 char* item_line::head_of_long(lister& c, std::string_view line)
 {
     comma_places comma;
-    const bool expanded = find_fixed_fields(c, line, comma);
-    c.commas_found = 0;
-    c.searched = 0;
+    const bool expanded = c.fields.find(line, comma);
+    c.fields.reset();
     if (!expanded) {
         c.out.put_long(line);
         return c.out.claim(line_slack);
     }
-    const std::size_t texts_and_count = texts_and_count_of(comma);
+    const std::size_t texts_and_count = v15::texts_and_count_start(comma);
     c.out.commit(write_category_and_rank(c.out.claim(line_slack), line.data(), comma));
     c.out.put_long(std::string_view(line.data() + texts_and_count, comma[v15::count_field] - texts_and_count));
     c.out.commit(write_unit_and_mark(c.out.claim(line_slack), line.data(), comma));
-    const std::size_t notes = comma[v15::mark_field] + 1;
+    const std::size_t notes = v15::notes_start(comma);
     c.out.put_long(std::string_view(line.data() + notes, line.size() - notes));
     return c.out.claim(line_slack);
 }
@@ -380,7 +303,7 @@ std::size_t lister::whole_lines(text_reader& in, std::size_t start)
     // An item line whose fixed fields the blocks before did not hold was
     // kept whole, however long.  It is listed on its own, as a line begun,
     // so that it is not held a second time in the room of a stretch.
-    if (searched > 0) {
+    if (fields.goes_on()) {
         text_reader::line_feed_cursor at = in.cursor();
         std::size_t lf = 0;
         if (!in.next_long_line_feed(at, lf))
