@@ -58,10 +58,11 @@ constexpr std::size_t most_written_per_byte = 2;
 constexpr stretch_rule whole_line_stretch = {most_written_per_byte, item_fixed_size, most_overrun,
                                              line_steps::by_three_chunks};
 // The most that a claim asks for: a stretch that begins with a line of a
-// whole block, or a line begun of up to a block.
+// whole block and the CR of a line kept from the block before, whose text
+// was empty, or a line begun of up to a block.
 constexpr std::size_t most_claimed(std::size_t block_size)
 {
-    return whole_line_stretch.most_room(block_size);
+    return whole_line_stretch.most_room(block_size + 1);
 }
 
 // What a line of the 1.5 file is to the lister, from where it stands.
