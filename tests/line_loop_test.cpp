@@ -243,6 +243,53 @@ TEST(Stretch, ClaimsWhatItsLinesCanWriteAndTheSlackPastIt)
     }
 }
 
+// The lines that write the most for their bytes, in their file: what the
+// tool writes for the whole file, and the part of it that the line writes.
+struct dense_line_case {
+    const char* name;
+    bool converted; // else listed
+    std::string file;
+    std::string written;
+    std::string line; // with its line feed
+    std::string line_writes;
+};
+
+std::vector<dense_line_case> dense_line_cases()
+{
+    const auto record = [](const std::string& line0, const std::string& line4) {
+        return "~\n" + line0 + "\n\n\n\n" + line4 + "\n\n~\n";
+    };
+    std::string eleven_empty_lines_listed;
+    for (int i = 0; i < 11; ++i)
+        eleven_empty_lines_listed += "\r\n";
+    return {
+        {"an empty line 0, an item front", true, record("", "7"), "\r\n1,-64,0,,,,0,7,0,\r\n", "\n", "1,-64,0,"},
+        {"a line 0 whose category is a line feed and whose rank is the lowest", true, record("\xd9x\x80", "7"),
+         "\r\n\r\n,-192,0,,,,0,7,0,\r\n", "\xd9x\x80\n", "\r\n,-192,0,"},
+        {"an empty line 4", true, record("1", ""), "\r\nb,-64,0,,,,0,-48,0,\r\n", "\n", "0,-48,0,"},
+        {"a line 4 of the longest count and unit", true, record("1", "\x80x-32768"),
+         "\r\nb,-64,0,,,,-32768,-176,0,\r\n", "\x80x-32768\n", "-32768,-176,0,"},
+        {"an empty category line", false, "\n", "\r\n\r\n", "\n", "\r\n"},
+        {"an empty item line", false, std::string(12, '\n'), "\r\n" + eleven_empty_lines_listed + "\r\n", "\n",
+         "\r\n"},
+        {"the shortest item line, its category a line feed", false, std::string(11, '\n') + "*,,1,,,,,5,14,\n",
+         "\r\n" + eleven_empty_lines_listed + "\r\n,-27,,,,,Always,N,\r\n", "*,,1,,,,,5,14,\n",
+         "\r\n,-27,,,,,Always,N,\r\n"},
+    };
+}
+
+TEST(StretchRule, BoundsWhatTheDensestLinesOfEachToolWrite)
+{
+    for (const auto& row : dense_line_cases()) {
+        SCOPED_TRACE(row.name);
+        const std::string written = row.converted ? test::convert_in_memory(row.file) : test::list_in_memory(row.file);
+        EXPECT_EQ(written, row.written);
+        EXPECT_NE(written.find(row.line_writes), std::string::npos);
+        const stretch_rule rule = row.converted ? conversion_stretch() : listing_stretch();
+        EXPECT_LE(row.line_writes.size(), most_written(rule, row.line.size()));
+    }
+}
+
 TEST(Stretch, IsHeldWholeByWhatEachToolReserves)
 {
     for (const auto& tool : tool_rooms) {
