@@ -7,7 +7,7 @@
 
 namespace todo {
 
-void tell(const message& said, std::string_view name)
+void tell(const message& said, const char* name)
 {
     // Nothing can be told of a message that cannot be written.
     static_cast<void>(write_dos_text(sys::standard_error, said.before));
@@ -15,18 +15,10 @@ void tell(const message& said, std::string_view name)
     static_cast<void>(write_dos_text(sys::standard_error, said.after));
 }
 
-void fail(const message& said, std::string_view name)
+void fail(const message& said, const char* name)
 {
     tell(said, name);
     std::exit(EXIT_FAILURE);
-}
-
-void fail_where_lost(bool written, const message& lost, bool input_failed, const message& input_failure, const char* input_name)
-{
-    if (!written)
-        fail(lost);
-    if (input_failed)
-        fail(input_failure, input_name);
 }
 
 } // namespace todo

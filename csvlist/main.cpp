@@ -1,7 +1,6 @@
 // csvlist: prints a 1.5 CSV item file in expanded form.
 
 #include <cstdlib>
-#include <string_view>
 
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
@@ -24,7 +23,7 @@ constexpr const char* default_program_name = "csvlist";
 
 // Linux hands a program started with no arguments at all an empty argument
 // 0, so an empty name counts as none.
-std::string_view program_name(int argc, char* argv[])
+const char* program_name(int argc, char* argv[])
 {
     if (argc > 0 && argv[0][0] != '\0')
         return argv[0];
