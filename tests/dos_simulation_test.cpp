@@ -313,7 +313,7 @@ TEST(DosSimulation, GivesWhatDosHasOfItsOwnAsTheLinuxToolsDo)
     }
     {
         // The longest tail DOS passes, 127 bytes, whose CR lies past the PSP.
-        const std::string name(123, 'N');
+        const std::string name(124, 'N');
         simulated_case longest{"a command tail of 127 bytes", &lbllist_program, scenario_of(" " + name + " X", {}), {}};
         longest.expected.out = name + "\t\r\nX\t\r\n";
         cases.push_back(longest);
@@ -454,10 +454,9 @@ void check_every_failed_call(const std::string& tool, const std::vector<faulted_
 // The checks at the start, which no failure can spoil: a standard handle
 // wrongly taken as closed keeps what it is open on, since NUL opened for
 // it lands on another handle and is closed again.
-std::vector<fault_row> start_rows(const outcome& clean)
+std::vector<fault_row> start_rows(const outcome& clean, const std::string& output = "handle 1 STDOUT")
 {
-    return {{"4400", "handle 0 CON", 1, clean}, {"4400", "handle 1 STDOUT", 1, clean},
-            {"4400", "handle 2 STDERR", 1, clean}};
+    return {{"4400", "handle 0 CON", 1, clean}, {"4400", output, 1, clean}, {"4400", "handle 2 STDERR", 1, clean}};
 }
 
 // Standard error left cooked: the messages have no 0x1A.
@@ -541,6 +540,39 @@ std::vector<faulted_run> vaskel_runs()
         {"3E00", new_handle, 2, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", converted}}}},
     });
     runs.push_back(run);
+
+    // A device: it has no size to stop at, and its data ends where a read
+    // gives none.
+    const std::string nothing = model::conversion("");
+    faulted_run device{"VASKEL CON NEW.CSV", &vaskel_program, scenario_of(" CON NEW.CSV", {}),
+                       {0, "", "", {{"C:\\NEW.CSV", nothing}}}, {}};
+    const std::string console_handle = "handle 5 CON";
+    device.rows = start_rows(device.clean);
+    const auto device_raw = raw_error_rows(device.clean);
+    device.rows.insert(device.rows.end(), device_raw.begin(), device_raw.end());
+    device.rows.insert(device.rows.end(), {
+        {"4400", "handle 1 STDOUT", 2, device.clean},
+        {"4401", "handle 1 STDOUT", 1, device.clean},
+        {"3D00", "CON", 1, cannot_open_old},
+        {"4400", console_handle, 1, cannot_open_old},
+        // Not told it is a device, it is keyed by its true name.
+        {"4400", console_handle, 2, device.clean},
+        {"4400", console_handle, 3, cannot_open_old},
+        {"3D00", "NEW.CSV", 1, device.clean, {"2", "3"}},
+        {"3D00", "NEW.CSV", 1, cannot_open_new},
+        {"3C00", "NEW.CSV", 1, cannot_open_new},
+        {"4400", new_handle, 0, device.clean},
+        {"6000", "NEW.CSV", 1, device.clean},
+        {"4400", console_handle, 4, device.clean},
+        // A short read of no bytes is the end of the data all the same.
+        {"3F00", console_handle, 1, device.clean, {"short"}},
+        {"3F00", console_handle, 1, {1, "Can't read oldfile", "", {{"C:\\NEW.CSV", ""}}}},
+        {"4000", new_handle, 1, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", nothing.substr(0, 1)}}}, {"short"}},
+        {"4000", new_handle, 1, cannot_write},
+        {"3E00", console_handle, 1, device.clean},
+        {"3E00", new_handle, 1, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", nothing}}}},
+    });
+    runs.push_back(device);
     return runs;
 }
 
@@ -580,7 +612,33 @@ std::vector<faulted_run> csvlist_runs()
         {"3E00", handle, 1, run.clean},
         {"3E00", "handle 1 STDOUT", 1, {1, cannot_write_output, listed, {}}},
     });
-    return {run};
+    faulted_run into_file{"CSVLIST ITEMS.CSV > OUT.TXT", &csvlist_program, run.scenario,
+                          {0, "", "", {{"C:\\OUT.TXT", listed}}}, {}};
+    into_file.scenario.devices.erase(into_file.scenario.devices.begin());
+    into_file.scenario.entries.push_back({"C:\\OUT.TXT", sim::entry{false, 0x20, ""}});
+    into_file.scenario.files_open = {{1, "C:\\OUT.TXT"}};
+    const std::string output = "handle 1 C:\\OUT.TXT";
+    into_file.rows = start_rows(into_file.clean, output);
+    const auto into_file_raw = raw_error_rows(into_file.clean);
+    into_file.rows.insert(into_file.rows.end(), into_file_raw.begin(), into_file_raw.end());
+    // A file is written as it is, raw or not.
+    into_file.rows.push_back({"4400", output, 2, into_file.clean});
+    const auto opened = open_rows("ITEMS.CSV", handle, cannot_open, into_file.clean);
+    into_file.rows.insert(into_file.rows.end(), opened.begin(), opened.end());
+    into_file.rows.insert(into_file.rows.end(), {
+        {"4400", handle, 3, cannot_open},
+        {"4400", output, 3, cannot_write},
+        {"4400", handle, 4, into_file.clean},
+        {"3F00", handle, 1, into_file.clean, {"short"}},
+        {"3F00", handle, 1, {1, "cannot read ITEMS.CSV\r\n", "", {{"C:\\OUT.TXT", model::listing("")}}}},
+        // Half is written, and the disk is full.
+        {"4000", output, 1, {1, cannot_write_output, "", {{"C:\\OUT.TXT", listed.substr(0, listed.size() / 2)}}},
+         {"short"}},
+        {"4000", output, 1, cannot_write},
+        {"3E00", handle, 1, into_file.clean},
+        {"3E00", output, 1, {1, cannot_write_output, "", {{"C:\\OUT.TXT", listed}}}},
+    });
+    return {run, into_file};
 }
 
 TEST(DosSimulation, EveryFailedCallGivesTheCsvlistUserItsMessageAndLeavesTheFilesAsPromised)
@@ -632,7 +690,26 @@ std::vector<faulted_run> lbllist_runs()
         {"4000", "handle 1 STDOUT", 1, {1, cannot_write_output, "", {}}},
         {"3E00", "handle 1 STDOUT", 1, {1, cannot_write_output, listed, {}}},
     });
-    return {run};
+    faulted_run unreadable{"LBLLIST MISSING SUB NUL", &lbllist_program, scenario_of(" MISSING SUB NUL", {}),
+                           {0, "", "MISSING\t\r\nSUB\t\r\nNUL\t\r\n", {}}, {}};
+    unreadable.scenario.entries.push_back({"C:\\SUB", sim::entry{true, 0x10, {}}});
+    // Whatever fails in reading a name, its label is empty, as it is.
+    unreadable.rows = start_rows(unreadable.clean);
+    const auto unreadable_raw = raw_error_rows(unreadable.clean);
+    unreadable.rows.insert(unreadable.rows.end(), unreadable_raw.begin(), unreadable_raw.end());
+    unreadable.rows.insert(unreadable.rows.end(), {
+        {"4400", "handle 1 STDOUT", 2, unreadable.clean},
+        {"4401", "handle 1 STDOUT", 1, unreadable.clean},
+        {"3D00", "MISSING", 1, unreadable.clean},
+        {"3D00", "SUB", 1, unreadable.clean},
+        {"3D00", "NUL", 1, unreadable.clean},
+        {"4400", "handle 5 NUL", 0, unreadable.clean},
+        {"3E00", "handle 5 NUL", 1, unreadable.clean},
+        {"4000", "handle 1 STDOUT", 1, unreadable.clean, {"short"}},
+        {"4000", "handle 1 STDOUT", 1, {1, cannot_write_output, "", {}}},
+        {"3E00", "handle 1 STDOUT", 1, {1, cannot_write_output, unreadable.clean.out, {}}},
+    });
+    return {run, unreadable};
 }
 
 TEST(DosSimulation, EveryFailedCallGivesTheLbllistUserItsListAndItsStatus)
