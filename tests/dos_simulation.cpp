@@ -983,15 +983,18 @@ void start(machine& m, const char* program)
     const std::string& tail = m.scenario.tail;
     m.psp[0] = 0xcd;
     m.psp[1] = 0x20;
-    m.psp[0x2c] = static_cast<std::uint8_t>(environment_segment & 0xff);
-    m.psp[0x2d] = static_cast<std::uint8_t>(environment_segment >> 8);
-    m.psp[0x80] = static_cast<std::uint8_t>(tail.size());
+    const std::string environment =
+        m.scenario.environment.value_or(std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0' +
+                                        '\1' + '\0' + "C:\\" + program + '\0');
+    if (!environment.empty()) {
+        m.psp[0x2c] = static_cast<std::uint8_t>(environment_segment & 0xff);
+        m.psp[0x2d] = static_cast<std::uint8_t>(environment_segment >> 8);
+    }
+    m.environment.assign(environment.begin(), environment.end());
+    m.psp[0x80] = static_cast<std::uint8_t>(std::min<std::size_t>(tail.size(), 0xff));
     for (std::size_t i = 0; i < tail.size() && 0x81 + i < m.psp.size(); ++i)
         m.psp[0x81 + i] = static_cast<std::uint8_t>(tail[i]);
     m.psp[0x81 + std::min<std::size_t>(tail.size(), 0x17e)] = '\r';
-    const std::string environment = std::string("COMSPEC=C:\\COMMAND.COM") + '\0' + "PATH=C:\\" + '\0' + '\0' +
-                                    '\1' + '\0' + "C:\\" + program + '\0';
-    m.environment.assign(environment.begin(), environment.end());
 }
 
 } // namespace

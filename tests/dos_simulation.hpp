@@ -10,7 +10,11 @@
 //
 // A scenario, line by line; a count n is followed by a line feed and n
 // bytes, then a line feed:
-//     tail n              the command tail, without its CR
+//     tail n              the command tail, without its CR; past 127
+//                         bytes, its length byte says n all the same
+//     environment n       the environment's bytes, the program's path
+//                         after them (none: segment 0); else one of
+//                         COMSPEC and PATH, and C:\PROGRAM.EXE
 //     folder PATH         a folder, named as C:\SUB
 //     file ATTR PATH n    a file with its attribute (hex) and bytes
 //     mount E C           drive E: is the same tree as C:
@@ -60,6 +64,7 @@ struct device_handle {
 
 struct scenario {
     std::string tail;
+    std::optional<std::string> environment;
     // By name as C:\SUB\FILE.TXT, in the order a search finds them.
     std::vector<std::pair<std::string, entry>> entries;
     std::vector<std::pair<char, char>> mounts;

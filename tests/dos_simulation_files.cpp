@@ -88,6 +88,8 @@ std::string entry_line(const std::string& name, const entry& e)
 void write_scenario(const std::string& path, const scenario& s)
 {
     std::string text = "tail " + counted(s.tail);
+    if (s.environment)
+        text += "environment " + counted(*s.environment);
     for (const auto& [name, e] : s.entries)
         text += entry_line(name, e);
     for (const auto& [drive, tree] : s.mounts)
@@ -126,6 +128,10 @@ scenario read_scenario(const std::string& path)
             std::size_t size = 0;
             words >> size;
             s.tail = in.counted(size);
+        } else if (what == "environment") {
+            std::size_t size = 0;
+            words >> size;
+            s.environment = in.counted(size);
         } else if (what == "folder") {
             std::string name;
             words >> name;

@@ -318,6 +318,45 @@ TEST(DosSimulation, GivesWhatDosHasOfItsOwnAsTheLinuxToolsDo)
         longest.expected.out = name + "\t\r\nX\t\r\n";
         cases.push_back(longest);
     }
+    {
+        auto raw = labelling("a console already raw", with_control_z);
+        raw.scenario.devices[0].information = console | 0x20;
+        cases.push_back(raw);
+    }
+    c = conversion("into a folder that opens", small_list);
+    c.scenario.tail = " OLD.TXT SUB";
+    c.scenario.entries.push_back({"C:\\SUB", sim::entry{true, 0x10, {}}});
+    c.scenario.folders_open = true;
+    c.expected = {1, "Can't open newfile", "", {}};
+    cases.push_back(c);
+    run_cases(cases);
+}
+
+// The command tail as far as its CR, and at most 127 bytes of it whatever
+// its length byte says; argument 0 from the environment's end, where
+// there is one, at most 127 characters and no further than 32 KiB and
+// 128 bytes in.
+TEST(DosSimulation, TakesTheArgumentsAsFarAsDosPassesThem)
+{
+    std::vector<simulated_case> cases;
+    const auto echoed = [&](const std::string& what, const std::string& tail, const std::string& names) {
+        cases.push_back({what, &lbllist_program, scenario_of(tail, {}), {0, "", names, {}}});
+    };
+    echoed("a length byte past 127", " " + std::string(129, 'N'), std::string(126, 'N') + "\t\r\n");
+    echoed("a CR before the length byte's end", " A\rB", "A\t\r\n");
+    const auto usage_of = [&](const std::string& what, const std::optional<std::string>& environment,
+                              const std::string& program) {
+        simulated_case c{what, &csvlist_program, scenario_of("", {}), {1, "usage: " + program + " <csv file>\r\n", "", {}}};
+        c.scenario.environment = environment;
+        cases.push_back(c);
+    };
+    usage_of("no environment", "", "csvlist");
+    usage_of("no path after the environment, as DOS 2 has it", "PATH=C:\\\0\0"s, "csvlist");
+    const std::string strings = "COMSPEC=C:\\COMMAND.COM\0\0\1\0"s;
+    usage_of("a path of 130 characters", strings + std::string(130, 'P') + '\0', std::string(127, 'P'));
+    // The path begins 5 bytes before 32 KiB and 128 bytes.
+    const std::string filler = "X=" + std::string(0x8080 - 5 - 6, 'v') + "\0\0\1\0"s;
+    usage_of("a path at the environment's end", filler + "ABCDEFGHIJ" + '\0', "ABCDE");
     run_cases(cases);
 }
 
@@ -540,6 +579,15 @@ std::vector<faulted_run> vaskel_runs()
         {"3E00", new_handle, 2, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", converted}}}},
     });
     runs.push_back(run);
+
+    // Standard input closed: NUL takes its handle, or, where it cannot be
+    // opened, the old file does, which does no harm.
+    faulted_run closed = runs.front();
+    closed.name = "VASKEL OLD.TXT NEW.CSV, handle 0 closed";
+    closed.scenario.closed = {0};
+    closed.rows.front() = {"4400", "handle 0", 1, closed.clean};
+    closed.rows.push_back({"3D00", "NUL", 1, closed.clean});
+    runs.push_back(closed);
 
     // A device: it has no size to stop at, and its data ends where a read
     // gives none.
