@@ -1,5 +1,6 @@
 # Read by cpack before it makes each package (CPACK_PROJECT_CONFIG_FILE):
-# the .tar.gz and the .deb, the source package and the Windows .zip.
+# the .tar.gz and the .deb, the source package, the Windows .zip and the
+# DOS ones.
 
 # Whether the source folder is a git checkout of its own. An unpacked
 # source package is none, even where it lies inside another repository.
@@ -17,6 +18,8 @@ else()
         set(not_checkout "its git checkout is ${top}")
     endif()
 endif()
+# For the FreeDOS package's sources (freedos_package.cmake).
+set(CPACK_TODO_SOURCE_IS_CHECKOUT ${checkout})
 
 # Every file in every package carries one time: SOURCE_DATE_EPOCH when it
 # is set, else the time of the commit built, else that of CMakeLists.txt

@@ -3,8 +3,10 @@
 # their times of change and access too; so the text files get CR LF line
 # ends and the .zip is packed again with Info-ZIP's zip: in the order of
 # the names, every file dated at SOURCE_DATE_EPOCH, no other times and no
-# owners.  A zip holds local times: they are written for UTC.  Then
-# SHA256SUMS is written beside it, as sha256sum writes it.
+# owners, and entries for the folders only where CPACK_TODO_FOLDER_ENTRIES
+# asks for them (mode 0755 whatever the umask).  A zip holds local times:
+# they are written for UTC.  Then SHA256SUMS is written beside it, as
+# sha256sum writes it.
 find_program(ZIP zip)
 if(NOT ZIP)
     message(FATAL_ERROR "zip is missing: apt-get install zip")
@@ -25,7 +27,21 @@ foreach(name IN LISTS CPACK_TODO_TEXT_FILES)
     file(WRITE ${file} "${text}")
 endforeach()
 
-file(GLOB_RECURSE entries RELATIVE ${stage_parent} ${CPACK_TEMPORARY_DIRECTORY}/*)
+set(folder_option -D)
+set(list_folders false)
+if(CPACK_TODO_FOLDER_ENTRIES)
+    set(folder_option)
+    set(list_folders true)
+    file(GLOB_RECURSE folders LIST_DIRECTORIES true ${CPACK_TEMPORARY_DIRECTORY}/*)
+    foreach(folder IN LISTS folders)
+        if(IS_DIRECTORY ${folder})
+            file(CHMOD ${folder} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
+                                             WORLD_READ WORLD_EXECUTE)
+        endif()
+    endforeach()
+endif()
+file(GLOB_RECURSE entries LIST_DIRECTORIES ${list_folders} RELATIVE ${stage_parent}
+    ${CPACK_TEMPORARY_DIRECTORY}/*)
 list(SORT entries)
 execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} -- ${entries}
     WORKING_DIRECTORY ${stage_parent} RESULT_VARIABLE status)
@@ -35,7 +51,7 @@ endif()
 set(sums "")
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
     file(REMOVE ${package})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -q -X -D ${package} -- ${entries}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -q -X ${folder_option} ${package} -- ${entries}
         WORKING_DIRECTORY ${stage_parent} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
         message(FATAL_ERROR "cannot pack ${package} again")

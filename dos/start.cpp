@@ -102,19 +102,63 @@ std::string_view command_tail()
     return {tail, tail_size};
 }
 
-[[gnu::weak]] arguments expand_arguments(arguments given)
-{
-    return given;
-}
-
 } // namespace todo::dos
 
 #if !defined(TODO_DOS_SIMULATED)
+// Bits 12 to 15 of the flags stay set on an 8086 or 8088 and stay clear on
+// a 286 in real mode; only a 386 or later keeps both.  A test build takes
+// the processor for a 286, to see the refusal under DOSBox.
+#ifdef TODO_DOS_AS_IF_286
+#define TODO_DOS_TRY_HIGH_FLAGS "andw $0x0fff, %ax\n\t"
+#else
+#define TODO_DOS_TRY_HIGH_FLAGS "orw $0xf000, %ax\n\t"
+#endif
+
 // CS is the code segment; DS and ES the PSP's; SS the data segment, and SP
-// its top, as the header says.
+// its top, as the header says.  Everything before
+// todo_dos_processor_checked is 8086 code: it must run, and refuse, on a
+// processor that has no 386 instructions.
 extern "C" [[gnu::naked, gnu::section(".text.start")]] void _start()
 {
-    asm("movw %es, %bx\n\t"
+    asm("pushf\n\t"
+        "popw %ax\n\t"
+        "movw %ax, %cx\n\t"
+        "andw $0x0fff, %ax\n\t"
+        "pushw %ax\n\t"
+        "popf\n\t"
+        "pushf\n\t"
+        "popw %ax\n\t"
+        "andw $0xf000, %ax\n\t"
+        "cmpw $0xf000, %ax\n\t"
+        "je .Lbefore_386\n\t"
+        "movw %cx, %ax\n\t"
+        TODO_DOS_TRY_HIGH_FLAGS
+        "pushw %ax\n\t"
+        "popf\n\t"
+        "pushf\n\t"
+        "popw %ax\n\t"
+        "pushw %cx\n\t"
+        "popf\n\t"
+        "testw $0xf000, %ax\n\t"
+        "jnz todo_dos_processor_checked\n"
+        ".Lbefore_386:\n\t"
+        "movw %cs, %ax\n\t"
+        "movw %ax, %ds\n\t"
+        "movb $0x40, %ah\n\t"
+        "movw $2, %bx\n\t"
+        "movw $(.Lneeds_386_end - .Lneeds_386), %cx\n\t"
+        "movw $.Lneeds_386, %dx\n\t"
+        "int $0x21\n\t"
+        "movw $0x4c01, %ax\n\t"
+        "int $0x21\n\t"
+        // In the code segment, so that the heap loses nothing to it.
+        ".pushsection .text.needs_386, \"ax\"\n"
+        ".Lneeds_386:\n\t"
+        ".ascii \"This program needs a 386 or later processor.\\r\\n\"\n"
+        ".Lneeds_386_end:\n\t"
+        ".popsection\n"
+        "todo_dos_processor_checked:\n\t"
+        "movw %es, %bx\n\t"
         "movw %ss, %ax\n\t"
         "movw %ax, %ds\n\t"
         "movw %ax, %es\n\t"
@@ -142,6 +186,5 @@ extern "C" void todo_dos_start(std::uint32_t psp)
     for (init_function* init = __init_array_start; init != __init_array_end; ++init)
         (*init)();
 #endif
-    const arguments given = expand_arguments({static_cast<int>(count), argument_values});
-    std::exit(main(given.count, given.values));
+    std::exit(main(static_cast<int>(count), argument_values));
 }

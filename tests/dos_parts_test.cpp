@@ -97,6 +97,11 @@ TEST(DosFileKey, IsTheSameForEverySpellingOfAName)
         {"C:\\LISTS\\TODO.TXT", "c:\\lists\\todo.txt", "C:/LISTS/TODO.TXT", "C:\\Lists\\Todo.Txt"},
         {"C:\\TODOLIST.TXT", "C:\\TODOLISTX.TXT", "C:\\TODOLIST.TXTX"},
         {"C:\\LONGFOLDER\\A", "C:\\LONGFOLDERNAME\\A"},
+        // DOS drops the dot of an empty extension, of a folder's too.
+        {"C:\\TODO", "C:\\TODO.", "c:\\todo."},
+        {"C:\\TODOLIST", "C:\\TODOLISTX.", "C:\\TODOLIST."},
+        {"C:\\SUB\\OLD.TXT", "C:\\SUB.\\OLD.TXT", "c:\\sub./old.txt"},
+        {"C:\\A\\B\\C", "C:\\A.\\B.\\C.", "C:\\A\\B.\\C"},
     };
     for (const auto& names : same)
         for (const auto& name : names)
@@ -108,6 +113,7 @@ TEST(DosFileKey, TellsDifferentFilesApart)
     const std::vector<std::string> names = {
         "C:\\TODO.TXT", "D:\\TODO.TXT", "C:\\TODO.CSV", "C:\\TODO",    "C:\\TODO.TX",
         "C:\\A\\TODO.TXT", "C:\\TODOLIS.TXT", "C:\\TODO.TXT\\X", "C:\\AB\\C", "C:\\A\\BC",
+        "C:\\TODO\\X", "C:\\TODOX", "C:\\TODO.X", "C:\\TODO.\\X.TXT", "C:\\TODOX.TXT",
         // Only letters have a case: '{' is not a lower-case '['.
         "C:\\{.TXT", "C:\\[.TXT",
     };
@@ -116,6 +122,27 @@ TEST(DosFileKey, TellsDifferentFilesApart)
             EXPECT_NE(dos::file_key(names[i]), dos::file_key(names[j])) << names[i] << " and " << names[j];
     for (const auto& name : names)
         EXPECT_EQ(dos::file_key(name) >> 63, 0u) << name;
+}
+
+TEST(DosDriveKey, IsOneForEveryNameOnADrive)
+{
+    const std::vector<std::vector<std::string>> same = {
+        {"C:\\TODO.TXT", "c:\\lists\\todo.txt", "C:", "C:/A/B"},
+        {"\\\\SERVER\\SHARE\\TODO.TXT", "\\\\server\\share\\lists\\todo.txt", "//SERVER/SHARE/A"},
+        {"\\TODO.TXT", ""},
+    };
+    for (const auto& names : same)
+        for (const auto& name : names)
+            EXPECT_EQ(dos::drive_key(name), dos::drive_key(names.front())) << name;
+}
+
+TEST(DosDriveKey, TellsDrivesAndSharesApart)
+{
+    const std::vector<std::string> names = {"C:\\TODO.TXT", "E:\\TODO.TXT", "\\\\SERVER\\SHARE\\TODO.TXT",
+                                            "\\\\SERVER\\OTHER\\TODO.TXT", "\\\\OTHER\\SHARE\\TODO.TXT", "\\TODO.TXT"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(dos::drive_key(names[i]), dos::drive_key(names[j])) << names[i] << " and " << names[j];
 }
 
 // A heap over memory of its own, 8-aligned as DOS's data segment is.

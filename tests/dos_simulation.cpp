@@ -740,6 +740,8 @@ std::string target_of(const registers& r)
     case 0x42:
     case 0x44:
         return handle_target(r.bx);
+    case 0x46:
+        return handle_target(r.bx) + " onto " + std::to_string(r.cx);
     case 0x25:
     case 0x35:
         return "interrupt " + std::to_string(low(r.ax));
@@ -785,6 +787,12 @@ bool carry_out(registers& r)
         if (file_of(r.bx) == nullptr)
             return fail(r, invalid_handle);
         m.handles[r.bx].reset();
+        return true;
+    case 0x46:
+        // The handle in CX, closed first where open, made the same as BX.
+        if (file_of(r.bx) == nullptr || r.cx >= handle_count)
+            return fail(r, invalid_handle);
+        m.handles[r.cx] = m.handles[r.bx];
         return true;
     case 0x3f:
         return read(r);

@@ -96,6 +96,8 @@ struct outcome {
     std::string err;
     std::string out;
     std::map<std::string, std::string> written;
+    // Files of the scenario that the run deletes.
+    std::set<std::string> gone = {};
     // The message itself could not be written.
     bool message_lost = false;
 };
@@ -113,6 +115,8 @@ void expect_outcome(const sim::scenario& s, const outcome& expected, const sim::
     std::map<std::string, sim::entry> files;
     for (const auto& [name, e] : s.entries)
         files[name] = e;
+    for (const auto& name : expected.gone)
+        files.erase(name);
     for (const auto& [name, bytes] : expected.written) {
         const bool had = files.count(name) > 0;
         files[name] = sim::entry{false, had ? files[name].attribute : std::uint8_t{0x20}, bytes};
@@ -323,6 +327,17 @@ TEST(DosSimulation, GivesWhatDosHasOfItsOwnAsTheLinuxToolsDo)
         raw.scenario.devices[0].information = console | 0x20;
         cases.push_back(raw);
     }
+    // One folder under two drive letters: the old file holds the whole
+    // conversion, or, where the disk has no room for both, stays.
+    c = conversion("over itself under another drive letter", small_list);
+    c.scenario.tail = " C:\\OLD.TXT E:\\OLD.TXT";
+    c.scenario.mounts = {{'E', 'C'}};
+    c.expected = {0, "", "", {{"C:\\OLD.TXT", converted}}};
+    cases.push_back(c);
+    c.what = "over itself under another drive letter, with no room for both";
+    c.scenario.room = 20;
+    c.expected = {1, "Can't write newfile", "", {}};
+    cases.push_back(c);
     c = conversion("into a folder that opens", small_list);
     c.scenario.tail = " OLD.TXT SUB";
     c.scenario.entries.push_back({"C:\\SUB", sim::entry{true, 0x10, {}}});
@@ -376,10 +391,10 @@ struct fault_row {
 std::vector<sim::fault> faults_of(const std::string& function)
 {
     static const std::map<std::string, std::vector<std::uint16_t>> errors = {
-        {"3C00", {3, 4, 5}},       {"3D00", {2, 3, 4, 5, 12}}, {"3E00", {6}},          {"3F00", {5, 6}},
+        {"3C00", {3, 4, 5}},       {"3D00", {2, 3, 4, 5, 12}}, {"3D01", {2, 3, 4, 5, 12}}, {"3E00", {6}},          {"3F00", {5, 6}},
         {"4000", {5, 6}},          {"4100", {2, 3, 5}},        {"4200", {1, 6}},       {"4201", {1, 6}},
         {"4202", {1, 6}},          {"4300", {1, 2, 3, 5}},     {"4301", {1, 2, 3, 5}}, {"4400", {1, 5, 6}},
-        {"4401", {1, 5, 6, 13}},   {"4E00", {2, 3, 18}},       {"4F00", {18}},         {"5600", {2, 3, 5, 17}},
+        {"4401", {1, 5, 6, 13}},   {"4600", {4, 6}},   {"4E00", {2, 3, 18}},       {"4F00", {18}},         {"5600", {2, 3, 5, 17}},
         {"5A00", {3, 4, 5}},       {"6000", {2, 3, 15}}};
     std::vector<sim::fault> faults;
     const auto found = errors.find(function);
@@ -580,6 +595,59 @@ std::vector<faulted_run> vaskel_runs()
     });
     runs.push_back(run);
 
+    // NEW on another drive, which may be OLD's folder under another
+    // letter: the conversion goes into a file of its own in NEW's folder,
+    // which takes NEW's place only once it is whole; on any failure NEW
+    // is kept as it was, and the file aside is gone.
+    {
+        const std::string keep = "keep me\r\n";
+        faulted_run aside{"VASKEL C:\\OLD.TXT E:\\NEW.CSV, NEW.CSV there, E: a second name of C:",
+                          &vaskel_program, scenario_of(" C:\\OLD.TXT E:\\NEW.CSV", {{"C:\\OLD.TXT", small_list},
+                                                                                  {"C:\\NEW.CSV", keep}}),
+                          {0, "", "", {{"C:\\NEW.CSV", converted}}}, {}};
+        aside.scenario.mounts = {{'E', 'C'}};
+        const outcome kept{1, "Can't open newfile", "", {}};
+        const outcome unwritten{1, "Can't write newfile", "", {}};
+        const std::string old_at = "handle 5 C:\\OLD.TXT";
+        const std::string probed = "handle 6 C:\\NEW.CSV";
+        const std::string written = "handle 6 C:\\00001F3A";
+        aside.rows = start_rows(aside.clean);
+        const auto aside_raw = raw_error_rows(aside.clean);
+        aside.rows.insert(aside.rows.end(), aside_raw.begin(), aside_raw.end());
+        aside.rows.push_back({"4400", "handle 1 STDOUT", 2, aside.clean});
+        aside.rows.push_back({"4401", "handle 1 STDOUT", 1, aside.clean});
+        const auto opened = open_rows("C:\\OLD.TXT", old_at, cannot_open_old, aside.clean);
+        aside.rows.insert(aside.rows.end(), opened.begin(), opened.end());
+        aside.rows.insert(aside.rows.end(), {
+            {"4400", old_at, 3, cannot_open_old},
+            // Told that NEW is not there, vaskel writes it directly.
+            {"3D00", "E:\\NEW.CSV", 1, aside.clean, {"2", "3"}},
+            {"3D00", "E:\\NEW.CSV", 1, kept},
+            {"4400", probed, 1, kept},
+            {"6000", "E:\\NEW.CSV", 1, aside.clean, {"2", "3"}},
+            {"6000", "E:\\NEW.CSV", 1, kept},
+            {"4300", "E:\\NEW.CSV", 1, aside.clean},
+            {"3E00", probed, 1, aside.clean},
+            // Whether NEW can be written, before anything is.
+            {"3D01", "E:\\NEW.CSV", 1, kept},
+            {"3E00", probed, 2, kept},
+            {"6000", "E:\\NEW.CSV", 2, kept},
+            {"5A00", "E:\\", 1, kept},
+            {"4400", old_at, 4, aside.clean},
+            {"3F00", old_at, 1, aside.clean, {"short"}},
+            {"3F00", old_at, 1, {1, "Can't read oldfile", "", {}}},
+            {"4000", written, 1, unwritten},
+            {"3E00", old_at, 1, aside.clean},
+            {"3E00", written, 1, unwritten},
+            {"4100", "E:\\NEW.CSV", 1, unwritten},
+            // NEW is gone then, and the conversion is kept under the
+            // unique name.
+            {"5600", "E:\\00001F3A E:\\NEW.CSV", 1,
+             {1, "Can't write newfile", "", {{"C:\\00001F3A", converted}}, {"C:\\NEW.CSV"}}},
+        });
+        runs.push_back(aside);
+    }
+
     // Standard input closed: NUL takes its handle, or, where it cannot be
     // opened, the old file does, which does no harm.
     faulted_run closed = runs.front();
@@ -702,6 +770,7 @@ std::vector<faulted_run> lbllist_runs()
     faulted_run run{"LBLLIST *.LBL", &lbllist_program,
                     scenario_of(" *.LBL", {{"C:\\A.LBL", a}, {"C:\\B.LBL", b}}), {0, "", listed, {}}, {}};
     const std::string without_a = "A.LBL\t\r\nB.LBL\ttwo\r\n";
+    const std::string cannot_list_every_match = "cannot list every match of *.LBL\r\n";
     const std::string without_b = "A.LBL\tone\x1a" "1\r\nB.LBL\t\r\n";
     run.rows = start_rows(run.clean);
     const auto raw = raw_error_rows(run.clean);
@@ -711,11 +780,15 @@ std::vector<faulted_run> lbllist_runs()
         // there, and the rest is not written.
         {"4400", "handle 1 STDOUT", 2, {1, cannot_write_output, "A.LBL\tone", {}}},
         {"4401", "handle 1 STDOUT", 1, {1, cannot_write_output, "A.LBL\tone", {}}},
-        // A search that fails lists the pattern as it stands.
-        {"4E00", "*.LBL", 1, {0, "", "*.LBL\t\r\n", {}}},
-        // A find next that fails ends the list there.
-        {"4F00", "", 1, {0, "", "A.LBL\tone\x1a" "1\r\n", {}}},
-        {"4F00", "", 2, run.clean},
+        // A search that finds nothing lists the pattern as it stands; one
+        // that fails says so, and ends with errorlevel 1.
+        {"4E00", "*.LBL", 1, {0, "", "*.LBL\t\r\n", {}}, {"2", "3", "18"}},
+        {"4E00", "*.LBL", 1, {1, cannot_list_every_match, "*.LBL\t\r\n", {}}},
+        // No more files ends the list there.
+        {"4F00", "", 1, {0, "", "A.LBL\tone\x1a" "1\r\n", {}}, {"18"}},
+        {"4F00", "", 1, {1, cannot_list_every_match, "A.LBL\tone\x1a" "1\r\n", {}}},
+        {"4F00", "", 2, run.clean, {"18"}},
+        {"4F00", "", 2, {1, cannot_list_every_match, listed, {}}},
     });
     for (const auto& [name, without] : {std::pair{"A.LBL", without_a}, std::pair{"B.LBL", without_b}}) {
         const std::string handle = "handle 5 C:\\"s + name;

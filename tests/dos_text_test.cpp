@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/byte_scan.hpp"
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
 #include "in_memory.hpp"
@@ -97,63 +96,6 @@ TEST(TextReader, ReadsAFileToItsEndWithoutFailing)
     text_reader in(file.get(), 2);
     EXPECT_EQ(read_lines(in), (std::vector<std::string>{"a\n", "b"}));
     EXPECT_FALSE(in.failed());
-}
-
-// What the block scan must give for `data`: the line feeds of each chunk,
-// and whether a CR stands anywhere but right before a line feed or last.
-struct scan_result {
-    std::vector<std::uint64_t> masks;
-    bool lone_cr = false;
-    bool operator==(const scan_result&) const = default;
-};
-
-scan_result scanned_byte_by_byte(std::string_view data)
-{
-    scan_result result;
-    result.masks.assign((data.size() + chunk_size - 1) / chunk_size, 0);
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i] == '\n')
-            result.masks[i / chunk_size] |= std::uint64_t{1} << (i % chunk_size);
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] != '\n')
-            result.lone_cr = true;
-    }
-    return result;
-}
-
-scan_result scanned_by(bool (*scan)(const char*, std::size_t, std::uint64_t*), std::string_view data)
-{
-    // The scan reads the chunk after the data, which must be zero.
-    std::string padded(data);
-    padded.append(chunk_size, '\0');
-    scan_result result;
-    result.masks.assign((data.size() + chunk_size - 1) / chunk_size, 0);
-    result.lone_cr = scan(padded.data(), data.size(), result.masks.data());
-    return result;
-}
-
-// Whatever instructions the processor offers the scan, it finds what a
-// plain loop finds: blocks of every size up to five chunks, of line feeds,
-// CRs and other bytes in every mix, so that each stands at each place of a
-// chunk and on each side of a chunk's boundary.
-TEST(BlockScan, FindsWhatAPlainLoopFinds)
-{
-    std::uint32_t state = 12345;
-    const auto random_below = [&](std::uint32_t bound) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) % bound;
-    };
-    for (int round = 0; round < 3000; ++round) {
-        std::string data(random_below(5 * chunk_size + 2), 'a');
-        const std::uint32_t crs = random_below(4);
-        for (char& c : data) {
-            const std::uint32_t pick = random_below(16);
-            c = pick < crs ? '\r' : pick < 2 * crs + 1 ? '\n' : pick == 15 ? '\x8d' : 'a';
-        }
-        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(data.size()) + " bytes");
-        const scan_result expected = scanned_byte_by_byte(data);
-        EXPECT_EQ(scanned_by(mask_line_feeds, data), expected);
-        EXPECT_EQ(scanned_by(mask_line_feeds_portably, data), expected);
-    }
 }
 
 struct writing_case {

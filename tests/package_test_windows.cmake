@@ -1,12 +1,14 @@
 # Builds the Windows .zip twice and checks what it holds: the three
-# programs, README.txt for Windows users and LICENSE.txt in CR LF, every
+# programs, README.txt for Windows users and LICENSE.txt in CR LF, the
+# examples todo.txt (CR LF) and disk.lbl as they are in examples/, every
 # file and each program's own time stamp at SOURCE_DATE_EPOCH, each
 # program's version resource, and the same bytes both times, with
 # SHA256SUMS beside it.
 # Needs BUILD_DIR, SOURCE_DIR, WORK_DIR, VERSION and RC_COMPILER (windres).
 include(${CMAKE_CURRENT_LIST_DIR}/zip_package.cmake)
 set(top vaskel-${VERSION}-win64)
-set(expected_files ${top}/LICENSE.txt ${top}/README.txt ${top}/csvlist.exe ${top}/lbllist.exe ${top}/vaskel.exe)
+set(expected_files ${top}/LICENSE.txt ${top}/README.txt ${top}/csvlist.exe ${top}/disk.lbl ${top}/lbllist.exe
+                   ${top}/todo.txt ${top}/vaskel.exe)
 todo_check_zip(${top}.zip "${expected_files}")
 file(SHA256 ${WORK_DIR}/first/${top}.zip sum)
 file(READ ${WORK_DIR}/first/SHA256SUMS sums)
@@ -52,6 +54,13 @@ endforeach()
 todo_check_crlf_text(${top}/README.txt "${readme}")
 file(READ ${SOURCE_DIR}/LICENSE license)
 todo_check_crlf_text(${top}/LICENSE.txt "${license}")
+file(READ ${SOURCE_DIR}/examples/todo.txt example)
+todo_check_crlf_text(${top}/todo.txt "${example}")
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${SOURCE_DIR}/examples/disk.lbl ${unpacked}/${top}/disk.lbl
+    RESULT_VARIABLE differ)
+if(NOT differ EQUAL 0)
+    message(FATAL_ERROR "${top}/disk.lbl is not examples/disk.lbl byte for byte")
+endif()
 
 # A 64-bit PE file, with SOURCE_DATE_EPOCH as its time stamp.
 file(STRINGS ${SOURCE_DIR}/LICENSE copyright REGEX "^Copyright \\(c\\) ")

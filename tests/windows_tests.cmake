@@ -85,3 +85,11 @@ add_test(NAME windows_package
             -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
             -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_windows.cmake)
 set_tests_properties(windows_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
+
+# README.txt's examples, run as written by Wine's cmd.exe on the unpacked .zip.
+add_test(NAME windows_readme_examples
+    COMMAND ${CMAKE_COMMAND} -E env ${TODO_WINE_ENVIRONMENT}
+            ${CMAKE_COMMAND} -DSYSTEM=windows -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+            -DWINE=${TODO_WINE} -DPACKAGE=${TODO_WINDOWS_FOLDER}.zip
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/package_readme_examples.cmake)
+set_tests_properties(windows_readme_examples PROPERTIES LABELS packaging RUN_SERIAL TRUE FIXTURES_REQUIRED wine)

@@ -1,5 +1,6 @@
 # What the package tests of the .zip packages (Windows and DOS) share:
-# the .zip built twice at SOURCE_DATE_EPOCH, both the same, every entry
+# the .zip built twice at SOURCE_DATE_EPOCH, under the umasks 022 and 077,
+# both the same, every entry
 # dated then and the entries as expected, unpacked, and its text files
 # what was built, with CR LF line ends.  Needs BUILD_DIR and WORK_DIR.
 set(epoch 1700000000) # 14 Nov 2023, 22:13:20 UTC
@@ -8,14 +9,23 @@ set(epoch 1700000000) # 14 Nov 2023, 22:13:20 UTC
 # (in their order) and unpacks it into ${WORK_DIR}/unpacked.
 function(todo_check_zip zip_name expected_entries)
     file(REMOVE_RECURSE ${WORK_DIR})
-    foreach(run IN ITEMS first second)
+    set(runs first second)
+    set(umasks 022 077)
+    foreach(run umask IN ZIP_LISTS runs umasks)
         execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+                                sh -c "umask ${umask} && exec \"$@\"" sh
                                 cpack --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK_DIR}/${run}
             RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
         if(NOT status EQUAL 0)
             message(FATAL_ERROR "cpack failed: ${status}\n${output}")
         endif()
     endforeach()
+    todo_check_built_zip(${zip_name} "${expected_entries}" unpacked)
+endfunction()
+
+# Checks `zip_name`, another package of the two builds of todo_check_zip,
+# as that does, and unpacks it into ${WORK_DIR}/${unpacked}.
+function(todo_check_built_zip zip_name expected_entries unpacked)
     set(zip ${WORK_DIR}/first/${zip_name})
     if(NOT EXISTS ${zip})
         message(FATAL_ERROR "no ${zip_name} was built")
@@ -42,7 +52,7 @@ function(todo_check_zip zip_name expected_entries)
         message(FATAL_ERROR "the .zip holds, in this order: ${files}\nexpected: ${expected_entries}")
     endif()
 
-    set(unpacked ${WORK_DIR}/unpacked)
+    set(unpacked ${WORK_DIR}/${unpacked})
     file(MAKE_DIRECTORY ${unpacked})
     execute_process(COMMAND ${CMAKE_COMMAND} -E tar xf ${zip} WORKING_DIRECTORY ${unpacked} RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
@@ -50,12 +60,19 @@ function(todo_check_zip zip_name expected_entries)
     endif()
 endfunction()
 
-# Checks that the unpacked file `entry` is `text` with CR LF line ends.
+# Checks that the unpacked file `entry` is `text` with CR LF line ends
+# (`text` may have them already); of the .zip unpacked into
+# ${WORK_DIR}/unpacked, or into the folder of WORK_DIR given after `text`.
 function(todo_check_crlf_text entry text)
+    set(unpacked unpacked)
+    if(ARGC GREATER 2)
+        set(unpacked ${ARGV2})
+    endif()
+    string(REPLACE "\r\n" "\n" text "${text}")
     string(REPLACE "\n" "\r\n" text "${text}")
     get_filename_component(name ${entry} NAME)
     file(WRITE ${WORK_DIR}/${name}.crlf "${text}")
-    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${name}.crlf ${WORK_DIR}/unpacked/${entry}
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/${name}.crlf ${WORK_DIR}/${unpacked}/${entry}
         RESULT_VARIABLE differ)
     if(NOT differ EQUAL 0)
         message(FATAL_ERROR "${entry} in the .zip is not what was built, with CR LF line ends")
