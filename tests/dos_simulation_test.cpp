@@ -657,6 +657,34 @@ std::vector<faulted_run> vaskel_runs()
     closed.rows.push_back({"3D00", "NUL", 1, closed.clean});
     runs.push_back(closed);
 
+    // All three standard handles closed: NUL takes each, open to read, so
+    // that no message can be written.  Where NUL cannot be had for
+    // standard input or output, vaskel, which reads and writes neither,
+    // goes on; for standard error the run ends at once, with nothing made.
+    faulted_run all_closed = runs.front();
+    all_closed.name = "VASKEL OLD.TXT NEW.CSV, handles 0, 1 and 2 closed";
+    all_closed.scenario.closed = {0, 1, 2};
+    all_closed.scenario.devices.clear();
+    std::erase_if(all_closed.rows, [](const fault_row& row) {
+        return row.target.find("STDOUT") != std::string::npos || row.target.find("STDERR") != std::string::npos ||
+               row.target == "handle 0 CON";
+    });
+    for (auto& row : all_closed.rows)
+        row.failed.err.clear();
+    all_closed.rows.insert(all_closed.rows.begin(), {
+        {"4400", "handle 0", 1, all_closed.clean},
+        {"3D00", "NUL", 1, all_closed.clean},
+        {"4400", "handle 1", 1, all_closed.clean},
+        {"3D00", "NUL", 2, all_closed.clean},
+        {"4400", "handle 2", 1, all_closed.clean},
+        {"3D00", "NUL", 3, {1, "", "", {}}},
+        {"4400", "handle 1 NUL", 0, all_closed.clean},
+        {"4401", "handle 1 NUL", 0, all_closed.clean},
+        {"4400", "handle 2 NUL", 0, all_closed.clean},
+        {"4401", "handle 2 NUL", 0, all_closed.clean},
+    });
+    runs.push_back(all_closed);
+
     // A device: it has no size to stop at, and its data ends where a read
     // gives none.
     const std::string nothing = model::conversion("");
