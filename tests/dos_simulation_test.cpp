@@ -582,11 +582,10 @@ std::vector<faulted_run> vaskel_runs()
         return (row.function == "3E00" && row.target == new_handle) || (row.function == "6000" && row.target == "NEW.CSV");
     });
     // The check that the new file is apart opens it first, on the handle
-    // that the new file is then made on.  What it is not told leaves it
-    // a file other than the old one.
+    // that the new file is then made on.  A name that opens but whose
+    // file cannot be told may be the old file's: nothing is written.
     run.rows.insert(run.rows.begin(), {
         {"4400", new_handle, 1, cannot_open_new},
-        {"6000", "NEW.CSV", 1, run.clean, {"2", "3"}},
         {"6000", "NEW.CSV", 1, cannot_open_new},
         {"4300", "NEW.CSV", 1, run.clean},
         {"3E00", new_handle, 1, run.clean},
@@ -624,7 +623,6 @@ std::vector<faulted_run> vaskel_runs()
             {"3D00", "E:\\NEW.CSV", 1, aside.clean, {"2", "3"}},
             {"3D00", "E:\\NEW.CSV", 1, kept},
             {"4400", probed, 1, kept},
-            {"6000", "E:\\NEW.CSV", 1, aside.clean, {"2", "3"}},
             {"6000", "E:\\NEW.CSV", 1, kept},
             {"4300", "E:\\NEW.CSV", 1, aside.clean},
             {"3E00", probed, 1, aside.clean},
@@ -723,6 +721,32 @@ std::vector<faulted_run> vaskel_runs()
 TEST(DosSimulation, EveryFailedCallGivesTheVaskelUserItsMessageAndLeavesTheFilesAsPromised)
 {
     check_every_failed_call("vaskel", vaskel_runs());
+}
+
+// A second name of the old file that opens but whose true name DOS does
+// not give, or whose device information fails: taken for no file, it
+// would be created over the old one.
+TEST(DosSimulation, KeepsTheOldFileWhereWhatASecondNameOfItIsCannotBeTold)
+{
+    const sim::scenario clean = scenario_of(" OLD.TXT .\\OLD.TXT", {{"C:\\OLD.TXT", small_list}});
+    const sim::result run = run_simulated(vaskel_program, clean);
+    expect_outcome(clean, {1, "Can't open newfile: same file as oldfile", "", {}}, run);
+    std::vector<simulated_case> cases;
+    for (std::size_t k = 0; k < run.calls.size(); ++k) {
+        const auto& call = run.calls[k];
+        const bool probe_keys = call.function == "6000" && call.target == ".\\OLD.TXT";
+        const bool probe_device = call.function == "4400" && call.target == "handle 6 C:\\OLD.TXT";
+        if (!probe_keys && !probe_device)
+            continue;
+        for (const std::uint16_t code : probe_keys ? std::vector<std::uint16_t>{2, 3, 15} : std::vector<std::uint16_t>{1, 5, 6}) {
+            sim::scenario faulted = clean;
+            faulted.faults = {{static_cast<long>(k + 1), sim::fault_kind::error, code}};
+            cases.push_back({call.function + " on " + call.target + " failing with " + std::to_string(code),
+                             &vaskel_program, faulted, {1, "Can't open newfile", "", {}}});
+        }
+    }
+    ASSERT_EQ(cases.size(), 6u) << "the check of the new file's name makes one call of each";
+    run_cases(cases);
 }
 
 std::vector<faulted_run> csvlist_runs()
