@@ -31,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/generate.hpp"
+#include "tests/support/generate.hpp"
 #include "common/files.hpp"
 
 namespace {
@@ -234,7 +234,7 @@ int main(int argc, char* argv[])
     const int runs = chosen.runs;
     const std::string& dir = chosen.dir;
     const fs::path self = fs::canonical("/proc/self/exe").parent_path();
-    const std::string peak_memory = (self / "peak_memory").string();
+    const std::string peak_memory = (self.parent_path() / "tests" / "support" / "peak_memory").string();
     const std::string stream_stage = (self / "stream_stage").string();
     const std::string vaskel = (self.parent_path() / "vaskel" / "vaskel").string();
     const std::string csvlist = (self.parent_path() / "csvlist" / "csvlist").string();

@@ -19,7 +19,7 @@ size=${SIZE:-1000000}
 runs=${RUNS:-5}
 cycles=${CYCLES:-20000}
 for program in "$dos/vaskel/VASKEL.EXE" "$dos/csvlist/CSVLIST.EXE" "$dos/bench/BARECOPY.EXE" \
-    "$host/bench/todo_generate" "$host/vaskel/vaskel" "$host/csvlist/csvlist"; do
+    "$host/tests/support/todo_generate" "$host/vaskel/vaskel" "$host/csvlist/csvlist"; do
     [ -x "$program" ] || { echo "dos_timing.sh: $program is not built" >&2; exit 1; }
 done
 command -v dosbox > /dev/null || { echo "dos_timing.sh: dosbox is not installed" >&2; exit 1; }
@@ -27,8 +27,8 @@ command -v dosbox > /dev/null || { echo "dos_timing.sh: dosbox is not installed"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir "$work/c"
-"$host/bench/todo_generate" "$size" 42 "$work/c/IN.TXT" > /dev/null
-"$host/bench/todo_generate" --csv "$size" 42 "$work/c/IN.CSV" > /dev/null
+"$host/tests/support/todo_generate" "$size" 42 "$work/c/IN.TXT" > /dev/null
+"$host/tests/support/todo_generate" --csv "$size" 42 "$work/c/IN.CSV" > /dev/null
 cp "$dos/vaskel/VASKEL.EXE" "$dos/csvlist/CSVLIST.EXE" "$dos/bench/BARECOPY.EXE" "$work/c/"
 # What each run must write: the DOS programs write what the Linux ones do.
 "$host/vaskel/vaskel" "$work/c/IN.TXT" "$work/VASKEL"

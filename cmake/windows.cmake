@@ -14,7 +14,7 @@ set(CMAKE_INSTALL_DOCDIR .)
 
 # Wine, quiet and with a prefix of its own in the build folder, for the
 # tests; the programs build without it.  The prefix is made, and the Wine
-# server started, by the tests' fixture (tests/windows_tests.cmake).
+# server started, by the tests' fixture (tests/windows/windows_tests.cmake).
 if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(TODO_WINE ${CMAKE_CROSSCOMPILING_EMULATOR})
     get_filename_component(wine_folder ${TODO_WINE} DIRECTORY)

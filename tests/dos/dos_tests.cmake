@@ -4,20 +4,20 @@
 # FAILFIND.EXE fails a step of a search for names.  The cases and what
 # they must give come from the same tables and byte models as the Linux
 # tests: the Linux test program todo_dos_tests, of the host's own build
-# (host_tests.cmake), lays them out, runs them in DOSBox and checks them.
+# (support/host_tests.cmake), lays them out, runs them in DOSBox and checks them.
 todo_require(dosbox)
 todo_require(zip)
 find_program(TODO_DOSBOX dosbox REQUIRED)
 
 foreach(program IN ITEMS run int24 as286 failfind)
     if(program STREQUAL "run")
-        add_executable(run dos_runner.cpp)
+        add_executable(run dos/dos_runner.cpp)
     elseif(program STREQUAL "int24")
-        add_executable(int24 dos_critical_error.cpp)
+        add_executable(int24 dos/dos_critical_error.cpp)
     elseif(program STREQUAL "as286")
-        add_executable(as286 dos_as_if_286.cpp)
+        add_executable(as286 dos/dos_as_if_286.cpp)
     else()
-        add_executable(failfind dos_failing_search.cpp)
+        add_executable(failfind dos/dos_failing_search.cpp)
     endif()
     target_link_libraries(${program} PRIVATE todo_product todo_warnings)
     if(program STREQUAL "as286")
@@ -32,7 +32,7 @@ endforeach()
 # memory report's test program is built too, which a build that does not
 # report builds another to run (below).
 set(HOST_TARGETS todo_dos_tests todo_generate vaskel csvlist todo_dos_memory_tests)
-include(host_tests.cmake)
+include(support/host_tests.cmake)
 
 # The boundaries of blocks of these sizes are met; they bracket the
 # programs' own.
@@ -75,7 +75,7 @@ endforeach()
 if(NOT TODO_DOS_MEMORY_REPORT)
     add_test(NAME dos_memory_report
         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}-memory
-                -DBLOCK_SIZE=${TODO_BLOCK_SIZE} -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_memory_report.cmake)
+                -DBLOCK_SIZE=${TODO_BLOCK_SIZE} -P ${CMAKE_CURRENT_LIST_DIR}/dos_memory_report.cmake)
     set_tests_properties(dos_memory_report PROPERTIES LABELS end-to-end TIMEOUT 600)
 endif()
 
@@ -87,7 +87,7 @@ set_tests_properties(dos_timing_smoke PROPERTIES LABELS bench ENVIRONMENT "SIZE=
 add_test(NAME dos_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DVERSION=${PROJECT_VERSION} -DDATE=${TODO_DATE} -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_dos.cmake)
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_test_dos.cmake)
 set_tests_properties(dos_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
 
 todo_require(llvm-objdump)
@@ -97,10 +97,10 @@ find_program(TODO_DOS_NM llvm-nm REQUIRED)
 add_test(NAME dos_processor_check
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${TODO_DOS_OBJDUMP} -DNM=${TODO_DOS_NM}
             "-DPROGRAMS=$<TARGET_FILE:vaskel>.elf;$<TARGET_FILE:csvlist>.elf;$<TARGET_FILE:lbllist>.elf"
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_start_8086.cmake)
+            -P ${CMAKE_CURRENT_LIST_DIR}/dos_start_8086.cmake)
 
 add_test(NAME dos_readme_examples
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DSYSTEM=dos -DDOSBOX=${TODO_DOSBOX} -DPACKAGE=${TODO_DOS_PACKAGE}.ZIP
-            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/package_readme_examples.cmake)
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_readme_examples.cmake)
 set_tests_properties(dos_readme_examples PROPERTIES LABELS packaging RUN_SERIAL TRUE TIMEOUT 300)

@@ -2,20 +2,20 @@
 # the Windows build's run under Wine.  The unit tables and the corpus
 # replays are cross-built and run under the emulator.  The end-to-end
 # tables and the bad-input matrix are run by the test program of the
-# `default` build (host_tests.cmake), from the same rows, against the
+# `default` build (support/host_tests.cmake), from the same rows, against the
 # cross-built programs.
 todo_require(${TODO_QEMU})
 
 add_executable(todo_tests
-    test_files.cpp
-    byte_scan_test.cpp
-    conversion_test.cpp
-    dos_text_test.cpp
-    dos_text_posix_test.cpp
-    line_loop_test.cpp
-    listing_test.cpp
-    number_test.cpp
-    system_test.cpp)
+    support/test_files.cpp
+    units/byte_scan_test.cpp
+    units/conversion_test.cpp
+    units/dos_text_test.cpp
+    units/dos_text_posix_test.cpp
+    units/line_loop_test.cpp
+    units/listing_test.cpp
+    units/number_test.cpp
+    units/system_test.cpp)
 target_link_libraries(todo_tests PRIVATE todo_in_memory todo_label GTest::gtest_main todo_warnings)
 add_test(NAME cross_unit_tests COMMAND todo_tests --gtest_brief=1)
 # On 32-bit x86 the byte scans take SSE2 where the processor has it, which
@@ -35,7 +35,7 @@ list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" emulator)
 file(GENERATE OUTPUT ${runner} CONTENT "#!/bin/sh\nexec \"${emulator}\" \"$@\"\n"
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-include(host_tests.cmake)
+include(support/host_tests.cmake)
 set(host_environment
     TODO_PROGRAM_RUNNER=${runner}
     TODO_VASKEL=$<TARGET_FILE:vaskel>

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "bench/generate.hpp"
+#include "generate.hpp"
 #include "common/files.hpp"
 
 int main(int argc, char* argv[])

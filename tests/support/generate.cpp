@@ -1,4 +1,4 @@
-#include "bench/generate.hpp"
+#include "generate.hpp"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 # The Windows build's tests.  The unit tables and the corpus replays are
 # cross-built and run under the emulator (Wine).  The end-to-end tables, the
 # bad-input matrix and the rows of a file that is also standard output are
-# run by the Linux test program of the `default` build (host_tests.cmake),
+# run by the Linux test program of the `default` build (support/host_tests.cmake),
 # from the same rows, against the .exe programs.
 
 # Without its preloader, Wine reserves the addresses that Windows programs
@@ -22,17 +22,17 @@ set_tests_properties(wine_stop PROPERTIES FIXTURES_CLEANUP wine)
 set(TODO_EMULATOR_FIXTURE wine)
 
 add_executable(todo_tests
-    test_files.cpp
-    conversion_test.cpp
-    dos_text_test.cpp
-    listing_test.cpp
-    number_test.cpp
-    system_test.cpp
+    support/test_files.cpp
+    units/conversion_test.cpp
+    units/dos_text_test.cpp
+    units/listing_test.cpp
+    units/number_test.cpp
+    units/system_test.cpp
     # Started with CreateProcess, for pipes and missing standard handles.
-    windows_handles_test.cpp
-    windows_names_test.cpp)
+    windows/windows_handles_test.cpp
+    windows/windows_names_test.cpp)
 target_link_libraries(todo_tests PRIVATE todo_in_memory todo_label GTest::gtest_main todo_warnings)
-add_executable(todo_standard_handles_probe windows_standard_handles_probe.cpp)
+add_executable(todo_standard_handles_probe windows/windows_standard_handles_probe.cpp)
 target_link_libraries(todo_standard_handles_probe PRIVATE todo_common todo_warnings)
 target_compile_definitions(todo_tests PRIVATE CSVLIST_EXE="$<TARGET_FILE:csvlist>" LBLLIST_EXE="$<TARGET_FILE:lbllist>"
                                               PROBE_EXE="$<TARGET_FILE:todo_standard_handles_probe>")
@@ -50,12 +50,12 @@ foreach(program IN ITEMS vaskel csvlist lbllist)
     get_target_property(sources ${program} SOURCES)
     list(TRANSFORM sources PREPEND ${folder}/ REGEX "^[^/$]")
     get_target_property(libraries ${program} LINK_LIBRARIES)
-    add_executable(${program}_full_disk ${sources} full_disk_windows.cpp)
+    add_executable(${program}_full_disk ${sources} windows/full_disk_windows.cpp)
     target_link_libraries(${program}_full_disk PRIVATE ${libraries})
     target_link_options(${program}_full_disk PRIVATE -Wl,--wrap=__imp__write)
 endforeach()
 
-include(host_tests.cmake)
+include(support/host_tests.cmake)
 set(host_environment
     TODO_PROGRAMS_SYSTEM=windows
     TODO_PROGRAM_RUNNER=${TODO_WINE_RUNNER}
@@ -84,7 +84,7 @@ add_test(NAME windows_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DVERSION=${PROJECT_VERSION} -DRC_COMPILER=${CMAKE_RC_COMPILER}
             -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/package_test
-            -P ${CMAKE_CURRENT_SOURCE_DIR}/package_test_windows.cmake)
+            -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_test_windows.cmake)
 set_tests_properties(windows_package PROPERTIES LABELS packaging RUN_SERIAL TRUE)
 
 # README.txt's examples, run as written by Wine's cmd.exe on the unpacked .zip.
@@ -92,5 +92,5 @@ add_test(NAME windows_readme_examples
     COMMAND ${CMAKE_COMMAND} -E env ${TODO_WINE_ENVIRONMENT}
             ${CMAKE_COMMAND} -DSYSTEM=windows -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
             -DWINE=${TODO_WINE} -DPACKAGE=${TODO_WINDOWS_FOLDER}.zip
-            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/package_readme_examples.cmake)
+            -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/readme_examples -P ${CMAKE_CURRENT_SOURCE_DIR}/packaging/package_readme_examples.cmake)
 set_tests_properties(windows_readme_examples PROPERTIES LABELS packaging RUN_SERIAL TRUE FIXTURES_REQUIRED wine)

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/generate.hpp"
+#include "generate.hpp"
 #include "common/files.hpp"
 #include "programs.hpp"
 

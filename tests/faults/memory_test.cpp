@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "bench/generate.hpp"
+#include "generate.hpp"
 #include "child_process.hpp"
 #include "models.hpp"
 #include "test_support.hpp"
