@@ -48,7 +48,10 @@ set(cannot_run
     Lbllist.ReadsTheLabelThroughAPipe
     Lbllist.ShowsAnEmptyLabelForAFifoWithoutAWriterAndForATerminal)
 set(suites Vaskel Csvlist Lbllist BadInput LargeFiles UnicodeNames LongNames)
+# With the named rows of each suite's tables (Csvlist/ListingRow.*).
+list(TRANSFORM suites APPEND "/*" OUTPUT_VARIABLE rows)
 list(TRANSFORM suites APPEND ".*")
+list(APPEND suites ${rows})
 string(JOIN ":" end_to_end_filter ${suites})
 string(JOIN ":" left_out ${cannot_run})
 set(shards 4)

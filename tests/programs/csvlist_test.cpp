@@ -15,18 +15,20 @@ namespace {
 using tables::ten_categories;
 using tables::ten_listed_categories;
 
-TEST(Csvlist, ListsFilesByTheirLines)
+class ListingRow : public ::testing::TestWithParam<tables::listing_case> {};
+
+TEST_P(ListingRow, ListsFilesByTheirLines)
 {
-    for (const auto& row : tables::listing_cases()) {
-        SCOPED_TRACE(row.name);
-        const scratch_dir dir;
-        const auto file = dir.write("items.csv", row.csv);
-        const auto result = run_program(csvlist, {file});
-        EXPECT_EQ(result.status, 0);
-        EXPECT_TRUE(same_bytes(row.listing, result.out));
-        EXPECT_TRUE(same_bytes("", result.err));
-    }
+    const auto& row = GetParam();
+    const scratch_dir dir;
+    const auto file = dir.write("items.csv", row.csv);
+    const auto result = run_program(csvlist, {file});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(same_bytes(row.listing, result.out));
+    EXPECT_TRUE(same_bytes("", result.err));
 }
+
+INSTANTIATE_TEST_SUITE_P(Csvlist, ListingRow, ::testing::ValuesIn(tables::listing_cases()), test::row_names());
 
 TEST(Csvlist, ListsWhatVaskelWritesFromTheExample)
 {

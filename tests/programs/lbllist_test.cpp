@@ -17,18 +17,20 @@ using namespace std::string_literals;
 
 using tables::with_field;
 
-TEST(Lbllist, PrintsTheNameAndLabelOfEachFile)
+class LabelRow : public ::testing::TestWithParam<tables::label_case> {};
+
+TEST_P(LabelRow, PrintsTheNameAndLabelOfEachFile)
 {
-    for (const auto& row : tables::label_cases()) {
-        SCOPED_TRACE(row.name);
-        const scratch_dir dir;
-        const auto file = dir.write("file", row.file);
-        const auto result = run_program(lbllist, {file});
-        EXPECT_EQ(result.status, 0);
-        EXPECT_TRUE(same_bytes(file + "\t" + row.label + "\r\n", result.out));
-        EXPECT_TRUE(same_bytes("", result.err));
-    }
+    const auto& row = GetParam();
+    const scratch_dir dir;
+    const auto file = dir.write("file", row.file);
+    const auto result = run_program(lbllist, {file});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_TRUE(same_bytes(file + "\t" + row.label + "\r\n", result.out));
+    EXPECT_TRUE(same_bytes("", result.err));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lbllist, LabelRow, ::testing::ValuesIn(tables::label_cases()), test::row_names());
 
 TEST(Lbllist, PrintsNothingWithoutArguments)
 {

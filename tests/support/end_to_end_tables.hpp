@@ -3,6 +3,7 @@
 // programs built for this system and by those that run the DOS programs
 // under DOSBox, so that both hold the programs to the same bytes.
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,13 @@ struct bad_input {
 // empty files, 0x1A in the middle, no line end at all, very long lines
 // and random bytes.
 const std::vector<bad_input>& bad_inputs();
+
+// A row shown by its name where a test of it fails.
+template <class Row>
+    requires requires(const Row& row) { row.name; }
+void PrintTo(const Row& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 } // namespace todo::tables

@@ -72,4 +72,32 @@ std::string null_device();
 // What run_program passes `program` as its argument 0.
 std::string argument_zero(const std::string& program);
 
+// A table's row as a named case of a value-parameterized test, so that
+// one row can be run alone (--gtest_filter=Csvlist/ListingRow.*/0x1A*):
+// the letters and digits of its name, each run of other bytes one '_'.
+inline std::string row_test_name(std::string_view name)
+{
+    std::string test_name;
+    bool apart = false;
+    for (const char c : name) {
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (!kept) {
+            apart = !test_name.empty();
+            continue;
+        }
+        if (apart)
+            test_name += '_';
+        apart = false;
+        test_name += c;
+    }
+    return test_name;
+}
+struct row_names {
+    template <class Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    {
+        return row_test_name(info.param.name);
+    }
+};
+
 } // namespace todo::test

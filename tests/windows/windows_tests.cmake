@@ -68,7 +68,10 @@ set(host_environment
     TODO_LBLLIST_FULL_DISK=$<TARGET_FILE:lbllist_full_disk>)
 # In shards, since each run waits on Wine far more than it computes.
 set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames LongNames)
+# With the named rows of each suite's tables (Csvlist/ListingRow.*).
+list(TRANSFORM suites APPEND "/*" OUTPUT_VARIABLE rows)
 list(TRANSFORM suites APPEND ".*")
+list(APPEND suites ${rows})
 # What Windows can express of a file that is also standard output.
 list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream)
 string(JOIN ":" end_to_end_filter ${suites})
