@@ -30,12 +30,12 @@ using namespace dos_test;
 const std::string records = "0 Home\r\n~\r\n3 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab\r\nbuy milk\r\n~\r\n";
 const std::string items = tables::ten_categories() + "\r\nd,2,0,t1,t2,t3,7,1,0,buy milk\t\r\n";
 
-dos_case may_run_short(dos_case c)
+program_case may_run_short(program_case c)
 {
     if (c.program == "VASKEL")
-        c.short_of_memory = shortage{"Can't convert oldfile: out of memory", "NEW.CSV", 0};
+        c.short_of_memory = shortage{texts::vaskel_out_of_memory, "NEW.CSV", 0};
     else if (c.program == "CSVLIST")
-        c.short_of_memory = shortage{"cannot list " + c.arguments + ": out of memory\r\n", "", 0};
+        c.short_of_memory = shortage{texts::cannot_list_out_of_memory(c.arguments), "", 0};
     else
         c.short_of_memory = shortage{"out of memory\r\n", "", 0};
     return c;
@@ -46,27 +46,27 @@ struct ladder {
     std::string what;
     std::size_t step;
     std::size_t longest;
-    dos_case (*make)(std::size_t length);
+    program_case (*make)(std::size_t length);
     std::size_t first = 0; // where its cases start in the run
 };
 
-dos_case one_long_text(std::size_t length)
+program_case one_long_text(std::size_t length)
 {
     return conversion_case("", records + "1 A\r\n" + std::string(length, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n");
 }
 
-dos_case three_long_texts(std::size_t length)
+program_case three_long_texts(std::size_t length)
 {
     const std::string text(length, 't');
     return conversion_case("", records + "1 A\r\n" + text + "\r\n" + text + "\r\n" + text + "\r\n2 3\r\nab-\r\n~\r\n");
 }
 
-dos_case long_item_head(std::size_t length)
+program_case long_item_head(std::size_t length)
 {
     return listing_case("", items + "a,1,1," + std::string(length, 't') + ",y,z,0,5,14,n\r\n");
 }
 
-dos_case long_line_without_fields(std::size_t length)
+program_case long_line_without_fields(std::size_t length)
 {
     return listing_case("", items + std::string(length, 't') + "\r\n");
 }
@@ -86,9 +86,9 @@ void print_use(const std::string& what, const case_end& end)
 
 // The runs whose peaks the README and the design notes give: the first
 // is vaskel's, the second csvlist's, the last lbllist's.
-std::vector<dos_case> peak_cases()
+std::vector<program_case> peak_cases()
 {
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     const std::string many_blocks = tables::file_of_many_blocks();
     const auto long_and_short = tables::many_long_and_short_lines();
     cases.push_back(conversion_case("vaskel, " + std::to_string(many_blocks.size()) + " bytes of 20,000 records",
@@ -103,7 +103,7 @@ std::vector<dos_case> peak_cases()
     cases.push_back(listing_case("csvlist, notes of 300,000 characters",
                                  items + "a,1,1,x,y,z,0,5,14," + std::string(300000, 'n') + "\r\n"));
     {
-        dos_case labels{.what = "lbllist, ten files", .program = "LBLLIST", .arguments = ""};
+        program_case labels{.what = "lbllist, ten files", .program = "LBLLIST", .arguments = ""};
         for (const auto& row : tables::label_cases()) {
             const std::string name = "F" + std::to_string(labels.inputs.size());
             labels.inputs.push_back({name, row.file});
@@ -157,7 +157,7 @@ TEST(DosMemory, MatchesTheFiguresOfTheReadme)
     const char* readme_file = std::getenv("TODO_DOS_README");
     if (readme_file == nullptr)
         GTEST_SKIP() << "no README is named (TODO_DOS_README): its figures are of the programs' own blocks";
-    const std::vector<dos_case> cases = peak_cases();
+    const std::vector<program_case> cases = peak_cases();
     dosbox_run run("readme");
     run.run(cases);
     ASSERT_EQ(run.ends().size(), cases.size());
@@ -196,7 +196,7 @@ TEST(DosMemory, ReportsThePeaksAndTheLongestLines)
 {
     if (!dosbox_run::reports_memory())
         GTEST_SKIP() << "the programs of this build do not report their memory (TODO_DOS_MEMORY_REPORT)";
-    std::vector<dos_case> cases = peak_cases();
+    std::vector<program_case> cases = peak_cases();
     const std::size_t peaks = cases.size();
 
     std::vector<ladder> ladders = {
@@ -208,7 +208,7 @@ TEST(DosMemory, ReportsThePeaksAndTheLongestLines)
     for (auto& l : ladders) {
         l.first = cases.size();
         for (std::size_t length = l.step; length <= l.longest; length += l.step) {
-            dos_case c = may_run_short(l.make(length));
+            program_case c = may_run_short(l.make(length));
             c.what = l.what + " of " + std::to_string(length);
             cases.push_back(c);
         }

@@ -28,9 +28,8 @@ using namespace std::string_literals;
 using namespace dos_test;
 using test::read_file;
 
-const std::string usage = "vaskel: convert todo txt 1.4->1.5\r\nusage: ombrix <old.txt> <new.csv>\r\n";
-const std::string vaskel_out_of_memory = "Can't convert oldfile: out of memory";
-const std::string csvlist_usage = "usage: C:\\CSVLIST.EXE <csv file>\r\n";
+using texts::vaskel_out_of_memory;
+const std::string& usage = texts::vaskel_usage;
 
 std::string corpus_file(const fs::path& file)
 {
@@ -50,123 +49,16 @@ const std::string small_list = "0 Home\r\n~\r\n0 A\r\nt1\r\nt2\r\nt3\r\n1 1\r\n\
 
 TEST(DosPrograms, RunTheEndToEndTables)
 {
-    std::vector<dos_case> cases;
-    const std::string example = read_file(SOURCE_DIR "/examples/todo.txt");
-    {
-        dos_case c{.what = "the bundled example", .program = "VASKEL", .arguments = "TODO.TXT TODO.CSV"};
-        c.inputs = {{"TODO.TXT", example}};
-        c.written = {{"TODO.CSV", read_file(SOURCE_DIR "/tests/data/todo.csv")}};
-        cases.push_back(c);
-        dos_case listed{.what = "the bundled example's conversion", .program = "CSVLIST", .arguments = "TODO.CSV"};
-        listed.inputs = {{"TODO.CSV", read_file(SOURCE_DIR "/tests/data/todo.csv")}};
-        listed.out = read_file(SOURCE_DIR "/tests/data/todo.lst");
-        cases.push_back(listed);
-    }
-    for (const std::string arguments : {"", "A", "A B C"}) {
-        dos_case c{.what = "wrong argument count", .program = "VASKEL", .arguments = arguments};
-        c.status = 1;
-        c.err = usage;
-        cases.push_back(c);
-    }
-    for (const std::string arguments : {"", "A B"}) {
-        dos_case c{.what = "wrong argument count", .program = "CSVLIST", .arguments = arguments};
-        c.status = 1;
-        c.err = csvlist_usage;
-        cases.push_back(c);
-    }
-    {
-        dos_case c{.what = "old file missing", .program = "VASKEL", .arguments = "MISSING.TXT NEW.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "Can't open oldfile"};
-        cases.push_back(c);
-        dos_case folder{.what = "old file a folder", .program = "VASKEL", .arguments = "SUB KEEP.CSV", .output = "-", .inputs = {{"KEEP.CSV", "d,2,0,x,y,z,7,1,0,\r\n"}}, .folders = {"SUB"}, .status = 1, .out = "", .err = "Can't open oldfile"};
-        cases.push_back(folder);
-        dos_case no_folder{.what = "new file in no folder", .program = "VASKEL", .arguments = "OLD.TXT NO\\SUCH\\NEW.CSV", .output = "-", .inputs = {{"OLD.TXT", "0 Home\r\n~\r\n"}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
-        cases.push_back(no_folder);
-        dos_case emptied = conversion_case("an existing new file emptied", "0 Home\r\n");
-        emptied.inputs.push_back({"NEW.CSV", std::string(5000, 'x')});
-        cases.push_back(emptied);
-        cases.push_back(conversion_case("a file of many blocks", tables::file_of_many_blocks()));
-    }
-    for (const auto& row : tables::listing_cases()) {
-        dos_case c{.what = row.name, .program = "CSVLIST", .arguments = "ITEMS.CSV"};
-        c.inputs = {{"ITEMS.CSV", row.csv}};
-        c.out = row.listing;
-        cases.push_back(c);
-    }
-    {
-        const auto file = tables::many_long_and_short_lines();
-        dos_case c{.what = "long lines and many lines", .program = "CSVLIST", .arguments = "BIG.CSV"};
-        c.inputs = {{"BIG.CSV", file.csv}};
-        c.out = file.listing;
-        cases.push_back(c);
-        dos_case missing{.what = "file missing", .program = "CSVLIST", .arguments = "MISSING.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "cannot open MISSING.CSV\r\n"};
-        cases.push_back(missing);
-        dos_case folder{.what = "file a folder", .program = "CSVLIST", .arguments = "SUB", .output = "-", .inputs = {}, .folders = {"SUB"}, .status = 1, .out = "", .err = "cannot open SUB\r\n"};
-        cases.push_back(folder);
-    }
-    for (const auto& row : tables::label_cases()) {
-        dos_case c{.what = row.name, .program = "LBLLIST", .arguments = "FILE"};
-        c.inputs = {{"FILE", row.file}};
-        c.out = "FILE\t" + row.label + "\r\n";
-        cases.push_back(c);
-    }
-    {
-        cases.push_back(dos_case{"no arguments", "LBLLIST", ""});
-        dos_case unreadable{.what = "files it cannot read", .program = "LBLLIST", .arguments = "MISSING SUB NUL", .output = "-", .inputs = {}, .folders = {"SUB"}, .status = 0, .out = "MISSING\t\r\nSUB\t\r\nNUL\t\r\n"};
-        cases.push_back(unreadable);
-        const std::string long_label(33, 'L');
-        dos_case several{.what = "several files in order", .program = "LBLLIST", .arguments = "LONG SHORT LONG EMPTY LONG MISSING"};
-        several.inputs = {{"LONG", tables::with_field(long_label)},
-                          {"SHORT", tables::with_field("abcdefghij")},
-                          {"EMPTY", tables::with_field("\0"s + std::string(32, 'E'))}};
-        several.out = "LONG\t" + long_label + "\r\nSHORT\tabcdefghij\r\nLONG\t" + long_label + "\r\nEMPTY\t\r\nLONG\t" +
-                      long_label + "\r\nMISSING\t\r\n";
-        cases.push_back(several);
-    }
-    // The bad inputs but the null device, which DOSBox reads as endless
-    // zeros.  A line of 10,000 characters among a record's texts is more
-    // than vaskel can hold on DOS.
-    for (const auto& input : tables::bad_inputs()) {
-        if (input.kind == tables::input_kind::null_device)
-            continue;
-        const bool cannot_open = input.kind != tables::input_kind::file;
-        const std::string name = input.kind == tables::input_kind::folder ? "SUB" : "INPUT";
-        const std::vector<std::string> folders =
-            input.kind == tables::input_kind::folder ? std::vector<std::string>{"SUB"} : std::vector<std::string>{};
-        const std::vector<case_file> inputs =
-            input.kind == tables::input_kind::file ? std::vector<case_file>{{"INPUT", input.data}} : std::vector<case_file>{};
-
-        dos_case converted{.what = input.name, .program = "VASKEL", .arguments = name + " NEW.CSV", .output = "-", .inputs = inputs, .folders = folders};
-        if (cannot_open) {
-            converted.status = 1;
-            converted.err = "Can't open oldfile";
-        } else {
-            converted.written = {{"NEW.CSV", model::conversion(input.data)}};
-            converted.short_of_memory = shortage{vaskel_out_of_memory, "NEW.CSV", 0};
-        }
-        cases.push_back(converted);
-        if (!cannot_open) {
-            dos_case itself{.what = std::string(input.name) + ", over itself", .program = "VASKEL", .arguments = "INPUT INPUT", .output = "-", .inputs = inputs, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
-            cases.push_back(itself);
-        }
-        dos_case listed{.what = input.name, .program = "CSVLIST", .arguments = name, .output = "-", .inputs = inputs, .folders = folders};
-        if (cannot_open) {
-            listed.status = 1;
-            listed.err = "cannot open " + name + "\r\n";
-        } else {
-            listed.out = model::listing(input.data);
-            listed.short_of_memory = shortage{"cannot list INPUT: out of memory\r\n", "", 2};
-        }
-        cases.push_back(listed);
-        const std::string line = model::dos_encoding(name + "\t" + model::label(input.data) + "\n");
-        dos_case labelled{.what = input.name, .program = "LBLLIST", .arguments = name + " " + name, .output = "-", .inputs = inputs, .folders = folders, .status = 0, .out = line + line};
-        cases.push_back(labelled);
-    }
+    std::vector<program_case> cases = end_to_end_cases("C:\\CSVLIST.EXE");
+    // A name with folders in it, parted as DOS parts them.
+    program_case no_folder{.what = "new file in no folder", .program = "VASKEL", .arguments = "OLD.TXT NO\\SUCH\\NEW.CSV", .output = "-", .inputs = {{"OLD.TXT", "0 Home\r\n~\r\n"}}, .folders = {}, .status = 1, .out = "", .err = texts::cannot_open_newfile};
+    cases.push_back(no_folder);
     dosbox_run("tables").run(cases);
 }
 
 TEST(DosPrograms, ConvertListAndLabelTheCorpus)
 {
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     for (const auto& file : corpus("conversion")) {
         cases.push_back(conversion_case(file.filename().string(), corpus_file(file)));
         cases.push_back(listing_case(file.filename().string() + ", converted", model::conversion(corpus_file(file))));
@@ -213,7 +105,7 @@ std::string boundary_items(std::size_t block, const std::string& at_boundary, st
 
 TEST(DosPrograms, CrossEveryBlockBoundary)
 {
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     for (const auto& size : parts_of(environment("TODO_DOS_BLOCK_SIZES"))) {
         const std::size_t block = std::stoul(size);
         const std::string at = " at blocks of " + size;
@@ -236,7 +128,7 @@ TEST(DosPrograms, CrossEveryBlockBoundary)
 
 TEST(DosPrograms, StreamLongLinesOrReportTheShortage)
 {
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     const std::string records = "0 Home\r\n~\r\n3 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab\r\nbuy milk\r\n~\r\n";
     const std::string long_text(60000, 't');
     cases.push_back(conversion_case("a note of 300,000 characters",
@@ -250,7 +142,7 @@ TEST(DosPrograms, StreamLongLinesOrReportTheShortage)
     cases.push_back(conversion_case("a text of 50,000 characters",
                                     records + "1 A\r\n" + std::string(50000, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n"));
     {
-        dos_case c = conversion_case("a text of 60,000 characters",
+        program_case c = conversion_case("a text of 60,000 characters",
                                      records + "1 A\r\n" + long_text + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n");
         c.short_of_memory = shortage{vaskel_out_of_memory, "NEW.CSV", model::conversion(records).size()};
         c.must_run_short = true;
@@ -261,11 +153,11 @@ TEST(DosPrograms, StreamLongLinesOrReportTheShortage)
     cases.push_back(listing_case("a text of 45,000 characters", items + "a,1,1," + std::string(45000, 't') + ",y,z,0,5,14,n\r\n"));
     cases.push_back(listing_case("a line of 45,000 characters without fields", items + std::string(45000, 't') + "\r\n"));
     {
-        dos_case c = listing_case("a text of 60,000 characters", items + "a,1,1," + long_text + ",y,z,0,5,14,n\r\n");
-        c.short_of_memory = shortage{"cannot list ITEMS.CSV: out of memory\r\n", "", model::listing(items).size()};
+        program_case c = listing_case("a text of 60,000 characters", items + "a,1,1," + long_text + ",y,z,0,5,14,n\r\n");
+        c.short_of_memory = shortage{texts::cannot_list_out_of_memory("ITEMS.CSV"), "", model::listing(items).size()};
         c.must_run_short = true;
         cases.push_back(c);
-        dos_case no_fields = listing_case("a line of 60,000 characters without fields", items + long_text + "\r\n");
+        program_case no_fields = listing_case("a line of 60,000 characters without fields", items + long_text + "\r\n");
         no_fields.short_of_memory = c.short_of_memory;
         no_fields.must_run_short = true;
         cases.push_back(no_fields);
@@ -275,10 +167,10 @@ TEST(DosPrograms, StreamLongLinesOrReportTheShortage)
 
 TEST(DosPrograms, KnowTheSameFileInEverySpelling)
 {
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     for (const std::string spelling : {"TODO.TXT", "todo.txt", ".\\TODO.TXT", "C:TODO.TXT", "@\\TODO.TXT", "SUB\\..\\TODO.TXT",
                                        "./todo.txt", "sub/../Todo.Txt", "@\\SUB\\.\\..\\TODO.TXT"}) {
-        dos_case c{.what = "the old file as " + spelling, .program = "VASKEL", .arguments = "TODO.TXT " + spelling, .output = "-", .inputs = {{"TODO.TXT", small_list}}, .folders = {"SUB"}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        program_case c{.what = "the old file as " + spelling, .program = "VASKEL", .arguments = "TODO.TXT " + spelling, .output = "-", .inputs = {{"TODO.TXT", small_list}}, .folders = {"SUB"}, .status = 1, .out = "", .err = texts::same_file_as_oldfile};
         cases.push_back(c);
     }
     // DOS opens TODO. as TODO, and SUB.\OLD.TXT as SUB\OLD.TXT.
@@ -303,13 +195,13 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
              {"SUB\\TODO", "sub.\\todo."},
              {"SUB.\\TODO.", "@\\SUB\\TODO"},
          }) {
-        dos_case c{.what = "the old file " + old_name + " as " + new_name, .program = "VASKEL", .arguments = old_name + " " + new_name, .output = "-", .inputs = {{"TODO", small_list}, {"TODOLIST", small_list}, {"SUB/OLD.TXT", small_list}, {"SUB/TODO", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        program_case c{.what = "the old file " + old_name + " as " + new_name, .program = "VASKEL", .arguments = old_name + " " + new_name, .output = "-", .inputs = {{"TODO", small_list}, {"TODOLIST", small_list}, {"SUB/OLD.TXT", small_list}, {"SUB/TODO", small_list}}, .folders = {}, .status = 1, .out = "", .err = texts::same_file_as_oldfile};
         cases.push_back(c);
     }
     {
-        dos_case c{.what = "a name longer than DOS keeps", .program = "VASKEL", .arguments = "TODOLIST.TXT TODOLISTX.TXT", .output = "-", .inputs = {{"TODOLIST.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        program_case c{.what = "a name longer than DOS keeps", .program = "VASKEL", .arguments = "TODOLIST.TXT TODOLISTX.TXT", .output = "-", .inputs = {{"TODOLIST.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = texts::same_file_as_oldfile};
         cases.push_back(c);
-        dos_case other = conversion_case("another file of the same name elsewhere", small_list);
+        program_case other = conversion_case("another file of the same name elsewhere", small_list);
         other.arguments = "OLD.TXT SUB\\OLD.TXT";
         other.folders = {"SUB"};
         other.written = {{"SUB/OLD.TXT", model::conversion(small_list)}};
@@ -323,7 +215,7 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         std::string csv;
         for (int copy = 0; copy < 200; ++copy)
             csv += read_file(SOURCE_DIR "/tests/data/todo.csv");
-        dos_case c = listing_case("a listing added to the end of its own file", csv);
+        program_case c = listing_case("a listing added to the end of its own file", csv);
         c.output = "+ITEMS.CSV";
         c.written = {{"ITEMS.CSV", csv + c.out}};
         c.out = "";
@@ -342,7 +234,7 @@ TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
         list += "1 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab-\r\nbuy milk\r\n~\r\n";
     const std::string converted = model::conversion(list);
     const std::string kept = "d,2,0,x,y,z,7,1,0,\r\n";
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     for (const auto& [what, arguments, written] : std::vector<std::tuple<std::string, std::string, std::string>>{
              {"the old file through drive E", "OLD.TXT #\\OLD.TXT", "OLD.TXT"},
              {"the old file through drive E, from there", "#\\OLD.TXT OLD.TXT", "OLD.TXT"},
@@ -350,7 +242,7 @@ TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
              {"another file through drive E", "OLD.TXT #\\SUB\\NEW.CSV", "SUB/NEW.CSV"},
              {"a new file through drive E", "OLD.TXT #\\NEW.CSV", "NEW.CSV"},
          }) {
-        dos_case c{.what = what, .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", list}, {"SUB/NEW.CSV", kept}}};
+        program_case c{.what = what, .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", list}, {"SUB/NEW.CSV", kept}}};
         c.written = {{written, converted}};
         cases.push_back(c);
     }
@@ -358,13 +250,13 @@ TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
     // file aside.
     const std::string too_long = small_list + "1 A\r\n" + std::string(60000, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n";
     for (const std::string arguments : {"OLD.TXT #\\OLD.TXT", "OLD.TXT #\\SUB\\NEW.CSV"}) {
-        dos_case c{.what = "a run short of memory", .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", too_long}, {"SUB/NEW.CSV", kept}}, .folders = {}, .status = 1, .out = "", .err = vaskel_out_of_memory};
+        program_case c{.what = "a run short of memory", .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", too_long}, {"SUB/NEW.CSV", kept}}, .folders = {}, .status = 1, .out = "", .err = vaskel_out_of_memory};
         cases.push_back(c);
     }
     // A new file that cannot be written fails before the run, as it
     // does in place.
     {
-        dos_case c{.what = "onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\LIST.TXT", .output = "-", .inputs = {{"OLD.TXT", list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
+        program_case c{.what = "onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\LIST.TXT", .output = "-", .inputs = {{"OLD.TXT", list}}, .folders = {}, .status = 1, .out = "", .err = texts::cannot_open_newfile};
         cases.push_back(c);
     }
     dosbox_run run("two_drives");
@@ -374,41 +266,41 @@ TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
 
 TEST(DosPrograms, TreatDevicesAsDevicesElsewhere)
 {
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     for (const std::string device : {"NUL", "NUL.TXT", "C:\\NUL", "SUB\\NUL", "nul", "PRN", "LPT1"}) {
-        dos_case c{.what = "converted to " + device, .program = "VASKEL", .arguments = "OLD.TXT " + device, .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {"SUB"}};
+        program_case c{.what = "converted to " + device, .program = "VASKEL", .arguments = "OLD.TXT " + device, .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {"SUB"}};
         cases.push_back(c);
     }
     // DOSBox's serial ports fail every write.
     for (const std::string device : {"COM1", "AUX"}) {
-        dos_case c{.what = "converted to " + device, .program = "VASKEL", .arguments = "OLD.TXT " + device, .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't write newfile"};
+        program_case c{.what = "converted to " + device, .program = "VASKEL", .arguments = "OLD.TXT " + device, .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = texts::cannot_write_newfile};
         cases.push_back(c);
     }
     for (const std::string device : {"NUL", "PRN"}) {
-        dos_case c = listing_case("listed to " + device, model::conversion(small_list));
+        program_case c = listing_case("listed to " + device, model::conversion(small_list));
         c.output = device;
         c.out.clear();
         cases.push_back(c);
     }
     {
-        dos_case c = listing_case("listed to COM1", model::conversion(small_list));
+        program_case c = listing_case("listed to COM1", model::conversion(small_list));
         c.output = "COM1";
         c.status = 1;
-        c.err = "cannot write standard output\r\n";
+        c.err = texts::cannot_write_standard_output;
         cases.push_back(c);
-        dos_case labels{.what = "labels listed to COM1", .program = "LBLLIST", .arguments = "FILE", .output = "COM1", .inputs = {{"FILE", tables::with_field("x")}}, .folders = {}, .status = 1, .out = "", .err = "cannot write standard output\r\n"};
+        program_case labels{.what = "labels listed to COM1", .program = "LBLLIST", .arguments = "FILE", .output = "COM1", .inputs = {{"FILE", tables::with_field("x")}}, .folders = {}, .status = 1, .out = "", .err = texts::cannot_write_standard_output};
         cases.push_back(labels);
-        dos_case devices{.what = "devices, which are not read", .program = "LBLLIST", .arguments = "NUL CON PRN AUX COM1 LPT1 NUL.TXT C:\\NUL SUB\\CON", .output = "-", .inputs = {}, .folders = {"SUB"}, .status = 0, .out = "NUL\t\r\nCON\t\r\nPRN\t\r\nAUX\t\r\nCOM1\t\r\nLPT1\t\r\nNUL.TXT\t\r\nC:\\NUL\t\r\nSUB\\CON\t\r\n"};
+        program_case devices{.what = "devices, which are not read", .program = "LBLLIST", .arguments = "NUL CON PRN AUX COM1 LPT1 NUL.TXT C:\\NUL SUB\\CON", .output = "-", .inputs = {}, .folders = {"SUB"}, .status = 0, .out = "NUL\t\r\nCON\t\r\nPRN\t\r\nAUX\t\r\nCOM1\t\r\nLPT1\t\r\nNUL.TXT\t\r\nC:\\NUL\t\r\nSUB\\CON\t\r\n"};
         cases.push_back(devices);
     }
     {
-        dos_case c{.what = "converted onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\NEW.CSV", .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
+        program_case c{.what = "converted onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\NEW.CSV", .output = "-", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = texts::cannot_open_newfile};
         cases.push_back(c);
-        dos_case same{.what = "converted over itself on a drive that cannot be written", .program = "VASKEL", .arguments = "D:\\LIST.TXT d:\\list.txt", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        program_case same{.what = "converted over itself on a drive that cannot be written", .program = "VASKEL", .arguments = "D:\\LIST.TXT d:\\list.txt", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = texts::same_file_as_oldfile};
         cases.push_back(same);
-        dos_case read{.what = "listed from a drive that cannot be written", .program = "CSVLIST", .arguments = "D:\\LIST.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = model::listing(model::conversion(small_list))};
+        program_case read{.what = "listed from a drive that cannot be written", .program = "CSVLIST", .arguments = "D:\\LIST.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = model::listing(model::conversion(small_list))};
         cases.push_back(read);
-        dos_case critical{.what = "a critical error", .program = "INT24", .arguments = ""};
+        program_case critical{.what = "a critical error", .program = "INT24", .arguments = ""};
         critical.out = "the critical-error handler fails the call\r\n";
         cases.push_back(critical);
     }
@@ -424,7 +316,7 @@ TEST(DosPrograms, ExpandWildcardsInLbllistOnly)
     const std::vector<case_file> files = {{"B.LBL", labelled("TWO")},     {"A.LBL", labelled("ONE")},
                                           {"OTHER.TXT", labelled("NOT")}, {"SUB/C.LBL", labelled("THREE")},
                                           {"SUB/D.TXT", labelled("FOUR")}};
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     cases.push_back({.what = "one wildcard", .program = "LBLLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\n"});
     // DOSBox finds folders first, then names in the order of their short
     // names; DIR, which COMMAND.COM lists in the order DOS finds them,
@@ -436,8 +328,8 @@ TEST(DosPrograms, ExpandWildcardsInLbllistOnly)
     cases.push_back({.what = "a wildcard that matches nothing", .program = "LBLLIST", .arguments = "*.NON C:NONE?", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "*.NON\t\r\nC:NONE?\t\r\n"});
     cases.push_back({.what = "arguments in quotes", .program = "LBLLIST", .arguments = "\"A.LBL\" \"SPACE D\" X\\\"Y", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "A.LBL\tONE\r\nSPACE D\t\r\nX\"Y\t\r\n"});
     cases.push_back({.what = "vaskel takes *.TXT as one name", .program = "VASKEL", .arguments = "*.TXT", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = usage});
-    cases.push_back({.what = "vaskel takes *.CSV as a name", .program = "VASKEL", .arguments = "OTHER.TXT *.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"});
-    cases.push_back({.what = "csvlist takes *.LBL as a name", .program = "CSVLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "cannot open *.LBL\r\n"});
+    cases.push_back({.what = "vaskel takes *.CSV as a name", .program = "VASKEL", .arguments = "OTHER.TXT *.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = texts::cannot_open_newfile});
+    cases.push_back({.what = "csvlist takes *.LBL as a name", .program = "CSVLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = texts::cannot_open("*.LBL")});
     dosbox_run("wildcards").run(cases);
 }
 
@@ -459,7 +351,7 @@ TEST(DosPrograms, ListThousandsOfWildcardMatchesInTheOrderDosFindsThem)
     }
     // The files are made in the opposite order.
     std::reverse(files.begin(), files.end());
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     cases.push_back({.what = "3,000 matches", .program = "LBLLIST", .arguments = "@\\MANY\\*.*", .output = "-", .inputs = files, .folders = {"MANY/DIRA", "MANY/DIRB"}, .status = 0, .out = listed});
     cases.push_back({.what = "the order DOS finds them in", .program = "Z:\\COMMAND.COM", .arguments = "/C DIR /B C:\\C0001\\MANY\\*.*", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = found});
     cases.push_back({.what = "one match", .program = "LBLLIST", .arguments = "C:\\C0001\\MANY\\F0001.*", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = "C:\\C0001\\MANY\\F0001.LBL\tLABEL 0001\r\n"});
@@ -481,7 +373,7 @@ TEST(DosPrograms, EndASearchThatFailsWithErrorlevel1)
 {
     const auto labelled = [](const std::string& label) { return tables::with_field(label + "\0"s); };
     const std::vector<case_file> files = {{"A.LBL", labelled("ONE")}, {"AB.LBL", labelled("TWO")}, {"OTHER.TXT", labelled("NOT")}};
-    const std::string failed = "cannot list every match of A*.LBL\r\n";
+    const std::string failed = texts::cannot_list_every_match("A*.LBL");
     const std::string other = "OTHER.TXT\tNOT\r\nX*.LBL\t\r\n";
     struct row {
         int step;
@@ -494,10 +386,10 @@ TEST(DosPrograms, EndASearchThatFailsWithErrorlevel1)
         {2, "A.LBL\tONE\r\n" + other, failed, 1},
         {3, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, failed, 1},
         // X*.LBL's find first, which would match nothing.
-        {4, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, "cannot list every match of X*.LBL\r\n", 1},
+        {4, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, texts::cannot_list_every_match("X*.LBL"), 1},
         {5, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, "", 0},
     };
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     for (const auto& r : rows)
         cases.push_back({.what = "step " + std::to_string(r.step) + " failed", .program = "FAILFIND", .arguments = std::to_string(r.step) + " \\LBLLIST.EXE A*.LBL OTHER.TXT X*.LBL", .output = "-", .inputs = files, .folders = {}, .status = r.status, .out = r.out, .err = r.err});
     dosbox_run("failed_search").run(cases);
@@ -509,23 +401,23 @@ TEST(DosPrograms, EndASearchThatFailsWithErrorlevel1)
 // loses the messages but not the errorlevel.
 TEST(DosPrograms, TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
 {
-    const std::string cannot_write = "cannot write standard output\r\n";
-    std::vector<dos_case> cases;
+    const std::string cannot_write = texts::cannot_write_standard_output;
+    std::vector<program_case> cases;
     for (const int handle : {0, 1, 2}) {
         const std::string closed = " with handle " + std::to_string(handle) + " closed";
-        dos_case converted = conversion_case("converted" + closed, small_list);
-        dos_case listed = listing_case("listed" + closed, model::conversion(small_list));
-        dos_case labelled = label_case("labelled" + closed, tables::with_field("x"));
-        dos_case missing{.what = "a missing file listed" + closed, .program = "CSVLIST", .arguments = "MISSING.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "cannot open MISSING.CSV\r\n"};
-        dos_case nothing{.what = "no names labelled" + closed, .program = "LBLLIST", .arguments = ""};
+        program_case converted = conversion_case("converted" + closed, small_list);
+        program_case listed = listing_case("listed" + closed, model::conversion(small_list));
+        program_case labelled = label_case("labelled" + closed, tables::with_field("x"));
+        program_case missing{.what = "a missing file listed" + closed, .program = "CSVLIST", .arguments = "MISSING.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = texts::cannot_open("MISSING.CSV")};
+        program_case nothing{.what = "no names labelled" + closed, .program = "LBLLIST", .arguments = ""};
         if (handle == 1) {
-            for (dos_case* c : {&listed, &labelled}) {
+            for (program_case* c : {&listed, &labelled}) {
                 c->out.clear();
                 c->status = 1;
                 c->err = cannot_write;
             }
         }
-        for (dos_case* c : {&converted, &listed, &labelled, &missing, &nothing}) {
+        for (program_case* c : {&converted, &listed, &labelled, &missing, &nothing}) {
             c->closed_handle = handle;
             cases.push_back(*c);
         }
@@ -539,7 +431,7 @@ TEST(DosPrograms, TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
 TEST(DosPrograms, RefuseAProcessorOlderThanA386)
 {
     const std::string needs_386 = "This program needs a 386 or later processor.\r\n";
-    std::vector<dos_case> cases;
+    std::vector<program_case> cases;
     cases.push_back({.what = "no arguments", .program = "AS286", .arguments = "", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = needs_386});
     cases.push_back({.what = "a file named, output to a file", .program = "AS286", .arguments = "OLD.TXT NEW.CSV", .output = "OUT.LST", .inputs = {{"OLD.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = needs_386, .written = {{"OUT.LST", ""}}});
     dosbox_run("processor").run(cases);

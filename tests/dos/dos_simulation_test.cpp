@@ -25,6 +25,7 @@
 #include "dos_simulation.hpp"
 #include "end_to_end_tables.hpp"
 #include "models.hpp"
+#include "program_case.hpp"
 #include "strace_runs.hpp"
 #include "test_support.hpp"
 
@@ -34,6 +35,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace std::string_literals;
 namespace sim = dos_simulation;
+namespace texts = cases::texts;
 using test::read_file;
 using test::same_bytes;
 using test::scratch_dir;
@@ -42,9 +44,9 @@ const std::string vaskel_program = VASKEL_DOS_SIMULATED_PATH;
 const std::string csvlist_program = CSVLIST_DOS_SIMULATED_PATH;
 const std::string lbllist_program = LBLLIST_DOS_SIMULATED_PATH;
 
-const std::string usage = "vaskel: convert todo txt 1.4->1.5\r\nusage: ombrix <old.txt> <new.csv>\r\n";
-const std::string csvlist_usage = "usage: C:\\CSVLIST.EXE <csv file>\r\n";
-const std::string cannot_write_output = "cannot write standard output\r\n";
+const std::string& usage = texts::vaskel_usage;
+const std::string csvlist_usage = texts::csvlist_usage("C:\\CSVLIST.EXE");
+const std::string cannot_write_output = texts::cannot_write_standard_output;
 const std::string small_list = "0 Home\r\n~\r\n0 A\r\nt1\r\nt2\r\nt3\r\n1 1\r\n\r\n~\r\n";
 
 // The console's IOCTL information, cooked, as DOS starts a program with
@@ -208,7 +210,7 @@ TEST(DosSimulation, RunsTheEndToEndTablesAsTheModelsSay)
         SCOPED_TRACE(cases[i].what);
         const auto err = results[i].device_output.find("STDERR");
         if (cases[i].program == &vaskel_program && err != results[i].device_output.end() &&
-            err->second == "Can't convert oldfile: out of memory") {
+            err->second == texts::vaskel_out_of_memory) {
             EXPECT_EQ(results[i].status, 1);
             continue;
         }
@@ -230,31 +232,31 @@ TEST(DosSimulation, GivesWhatDosHasOfItsOwnAsTheLinuxToolsDo)
     cases.push_back(c);
     c = conversion("over a read-only file", small_list);
     c.scenario.entries.push_back({"C:\\NEW.CSV", sim::entry{false, 0x21, "keep\r\n"}});
-    c.expected = {1, "Can't open newfile", "", {}};
+    c.expected = {1, texts::cannot_open_newfile, "", {}};
     cases.push_back(c);
     for (const std::string tail : {" OLD.TXT OLD.TXT", " old.txt .\\OLD.TXT", " OLD.TXT C:\\OLD.TXT",
                                    " OLD.TXT OLD.TXTXX", " OLD.TXT SUB\\..\\OLD.TXT"}) {
         c = conversion("the same file as" + tail, small_list);
         c.scenario.tail = tail;
         c.scenario.entries.push_back({"C:\\SUB", sim::entry{true, 0x10, {}}});
-        c.expected = {1, "Can't open newfile: same file as oldfile", "", {}};
+        c.expected = {1, texts::same_file_as_oldfile, "", {}};
         cases.push_back(c);
     }
     c = conversion("into a folder that is not there", small_list);
     c.scenario.tail = " OLD.TXT NO\\NEW.CSV";
-    c.expected = {1, "Can't open newfile", "", {}};
+    c.expected = {1, texts::cannot_open_newfile, "", {}};
     cases.push_back(c);
     c = conversion("from a folder", small_list);
     c.scenario.tail = " SUB NEW.CSV";
     c.scenario.entries.push_back({"C:\\SUB", sim::entry{true, 0x10, {}}});
-    c.expected = {1, "Can't open oldfile", "", {}};
+    c.expected = {1, texts::cannot_open_oldfile, "", {}};
     cases.push_back(c);
     c.what = "from a folder that opens";
     c.scenario.folders_open = true;
     cases.push_back(c);
     c = conversion("a name with a wildcard to create", small_list);
     c.scenario.tail = " OLD.TXT NEW?.CSV";
-    c.expected = {1, "Can't open newfile", "", {}};
+    c.expected = {1, texts::cannot_open_newfile, "", {}};
     cases.push_back(c);
     c = conversion("into the null device", small_list);
     c.scenario.tail = " OLD.TXT NUL";
@@ -268,7 +270,7 @@ TEST(DosSimulation, GivesWhatDosHasOfItsOwnAsTheLinuxToolsDo)
     for (const std::uint64_t room : {0u, 1u, 20u}) {
         c = conversion("with " + std::to_string(room) + " bytes free on the disk", small_list);
         c.scenario.room = room;
-        c.expected = {1, "Can't write newfile", "", {{"C:\\NEW.CSV", converted.substr(0, room)}}};
+        c.expected = {1, texts::cannot_write_newfile, "", {{"C:\\NEW.CSV", converted.substr(0, room)}}};
         cases.push_back(c);
     }
     // Standard output and standard error start cooked, and the tools make
@@ -336,13 +338,13 @@ TEST(DosSimulation, GivesWhatDosHasOfItsOwnAsTheLinuxToolsDo)
     cases.push_back(c);
     c.what = "over itself under another drive letter, with no room for both";
     c.scenario.room = 20;
-    c.expected = {1, "Can't write newfile", "", {}};
+    c.expected = {1, texts::cannot_write_newfile, "", {}};
     cases.push_back(c);
     c = conversion("into a folder that opens", small_list);
     c.scenario.tail = " OLD.TXT SUB";
     c.scenario.entries.push_back({"C:\\SUB", sim::entry{true, 0x10, {}}});
     c.scenario.folders_open = true;
-    c.expected = {1, "Can't open newfile", "", {}};
+    c.expected = {1, texts::cannot_open_newfile, "", {}};
     cases.push_back(c);
     run_cases(cases);
 }
@@ -361,7 +363,7 @@ TEST(DosSimulation, TakesTheArgumentsAsFarAsDosPassesThem)
     echoed("a CR before the length byte's end", " A\rB", "A\t\r\n");
     const auto usage_of = [&](const std::string& what, const std::optional<std::string>& environment,
                               const std::string& program) {
-        simulated_case c{what, &csvlist_program, scenario_of("", {}), {1, "usage: " + program + " <csv file>\r\n", "", {}}};
+        simulated_case c{what, &csvlist_program, scenario_of("", {}), {1, texts::csvlist_usage(program), "", {}}};
         c.scenario.environment = environment;
         cases.push_back(c);
     };
@@ -540,9 +542,9 @@ std::vector<faulted_run> vaskel_runs()
     faulted_run run{"VASKEL OLD.TXT NEW.CSV", &vaskel_program,
                     scenario_of(" OLD.TXT NEW.CSV", {{"C:\\OLD.TXT", small_list}}),
                     {0, "", "", {{"C:\\NEW.CSV", converted}}}, {}};
-    const outcome cannot_open_old{1, "Can't open oldfile", "", {}};
-    const outcome cannot_open_new{1, "Can't open newfile", "", {}};
-    const outcome cannot_write{1, "Can't write newfile", "", {{"C:\\NEW.CSV", ""}}};
+    const outcome cannot_open_old{1, texts::cannot_open_oldfile, "", {}};
+    const outcome cannot_open_new{1, texts::cannot_open_newfile, "", {}};
+    const outcome cannot_write{1, texts::cannot_write_newfile, "", {{"C:\\NEW.CSV", ""}}};
     const std::string old_handle = "handle 5 C:\\OLD.TXT";
     const std::string new_handle = "handle 6 C:\\NEW.CSV";
     run.rows = start_rows(run.clean);
@@ -568,12 +570,12 @@ std::vector<faulted_run> vaskel_runs()
         {"4400", old_handle, 4, run.clean},
         // A short read is read on.
         {"3F00", old_handle, 1, run.clean, {"short"}},
-        {"3F00", old_handle, 1, {1, "Can't read oldfile", "", {{"C:\\NEW.CSV", ""}}}},
-        {"4000", new_handle, 1, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", converted.substr(0, 16)}}},
+        {"3F00", old_handle, 1, {1, texts::cannot_read_oldfile, "", {{"C:\\NEW.CSV", ""}}}},
+        {"4000", new_handle, 1, {1, texts::cannot_write_newfile, "", {{"C:\\NEW.CSV", converted.substr(0, 16)}}},
          {"short"}},
         {"4000", new_handle, 1, cannot_write},
         {"3E00", old_handle, 1, run.clean},
-        {"3E00", new_handle, 1, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", converted}}}},
+        {"3E00", new_handle, 1, {1, texts::cannot_write_newfile, "", {{"C:\\NEW.CSV", converted}}}},
     });
     std::vector<faulted_run> runs = {run};
     run.name = "VASKEL OLD.TXT NEW.CSV, where NEW.CSV holds a file to be emptied";
@@ -590,7 +592,7 @@ std::vector<faulted_run> vaskel_runs()
         {"4300", "NEW.CSV", 1, run.clean},
         {"3E00", new_handle, 1, run.clean},
         {"6000", "NEW.CSV", 2, run.clean},
-        {"3E00", new_handle, 2, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", converted}}}},
+        {"3E00", new_handle, 2, {1, texts::cannot_write_newfile, "", {{"C:\\NEW.CSV", converted}}}},
     });
     runs.push_back(run);
 
@@ -605,8 +607,8 @@ std::vector<faulted_run> vaskel_runs()
                                                                                   {"C:\\NEW.CSV", keep}}),
                           {0, "", "", {{"C:\\NEW.CSV", converted}}}, {}};
         aside.scenario.mounts = {{'E', 'C'}};
-        const outcome kept{1, "Can't open newfile", "", {}};
-        const outcome unwritten{1, "Can't write newfile", "", {}};
+        const outcome kept{1, texts::cannot_open_newfile, "", {}};
+        const outcome unwritten{1, texts::cannot_write_newfile, "", {}};
         const std::string old_at = "handle 5 C:\\OLD.TXT";
         const std::string probed = "handle 6 C:\\NEW.CSV";
         const std::string written = "handle 6 C:\\00001F3A";
@@ -633,7 +635,7 @@ std::vector<faulted_run> vaskel_runs()
             {"5A00", "E:\\", 1, kept},
             {"4400", old_at, 4, aside.clean},
             {"3F00", old_at, 1, aside.clean, {"short"}},
-            {"3F00", old_at, 1, {1, "Can't read oldfile", "", {}}},
+            {"3F00", old_at, 1, {1, texts::cannot_read_oldfile, "", {}}},
             {"4000", written, 1, unwritten},
             {"3E00", old_at, 1, aside.clean},
             {"3E00", written, 1, unwritten},
@@ -641,7 +643,7 @@ std::vector<faulted_run> vaskel_runs()
             // NEW is gone then, and the conversion is kept under the
             // unique name.
             {"5600", "E:\\00001F3A E:\\NEW.CSV", 1,
-             {1, "Can't write newfile", "", {{"C:\\00001F3A", converted}}, {"C:\\NEW.CSV"}}},
+             {1, texts::cannot_write_newfile, "", {{"C:\\00001F3A", converted}}, {"C:\\NEW.CSV"}}},
         });
         runs.push_back(aside);
     }
@@ -708,11 +710,11 @@ std::vector<faulted_run> vaskel_runs()
         {"4400", console_handle, 4, device.clean},
         // A short read of no bytes is the end of the data all the same.
         {"3F00", console_handle, 1, device.clean, {"short"}},
-        {"3F00", console_handle, 1, {1, "Can't read oldfile", "", {{"C:\\NEW.CSV", ""}}}},
-        {"4000", new_handle, 1, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", nothing.substr(0, 1)}}}, {"short"}},
+        {"3F00", console_handle, 1, {1, texts::cannot_read_oldfile, "", {{"C:\\NEW.CSV", ""}}}},
+        {"4000", new_handle, 1, {1, texts::cannot_write_newfile, "", {{"C:\\NEW.CSV", nothing.substr(0, 1)}}}, {"short"}},
         {"4000", new_handle, 1, cannot_write},
         {"3E00", console_handle, 1, device.clean},
-        {"3E00", new_handle, 1, {1, "Can't write newfile", "", {{"C:\\NEW.CSV", nothing}}}},
+        {"3E00", new_handle, 1, {1, texts::cannot_write_newfile, "", {{"C:\\NEW.CSV", nothing}}}},
     });
     runs.push_back(device);
     return runs;
@@ -730,7 +732,7 @@ TEST(DosSimulation, KeepsTheOldFileWhereWhatASecondNameOfItIsCannotBeTold)
 {
     const sim::scenario clean = scenario_of(" OLD.TXT .\\OLD.TXT", {{"C:\\OLD.TXT", small_list}});
     const sim::result run = run_simulated(vaskel_program, clean);
-    expect_outcome(clean, {1, "Can't open newfile: same file as oldfile", "", {}}, run);
+    expect_outcome(clean, {1, texts::same_file_as_oldfile, "", {}}, run);
     std::vector<simulated_case> cases;
     for (std::size_t k = 0; k < run.calls.size(); ++k) {
         const auto& call = run.calls[k];
@@ -742,7 +744,7 @@ TEST(DosSimulation, KeepsTheOldFileWhereWhatASecondNameOfItIsCannotBeTold)
             sim::scenario faulted = clean;
             faulted.faults = {{static_cast<long>(k + 1), sim::fault_kind::error, code}};
             cases.push_back({call.function + " on " + call.target + " failing with " + std::to_string(code),
-                             &vaskel_program, faulted, {1, "Can't open newfile", "", {}}});
+                             &vaskel_program, faulted, {1, texts::cannot_open_newfile, "", {}}});
         }
     }
     ASSERT_EQ(cases.size(), 6u) << "the check of the new file's name makes one call of each";
@@ -755,7 +757,7 @@ std::vector<faulted_run> csvlist_runs()
     const std::string listed = model::listing(csv);
     faulted_run run{"CSVLIST ITEMS.CSV", &csvlist_program, scenario_of(" ITEMS.CSV", {{"C:\\ITEMS.CSV", csv}}),
                     {0, "", listed, {}}, {}};
-    const outcome cannot_open{1, "cannot open ITEMS.CSV\r\n", "", {}};
+    const outcome cannot_open{1, texts::cannot_open("ITEMS.CSV"), "", {}};
     const outcome cannot_write{1, cannot_write_output, "", {}};
     const std::string handle = "handle 5 C:\\ITEMS.CSV";
     run.rows = start_rows(run.clean);
@@ -773,7 +775,7 @@ std::vector<faulted_run> csvlist_runs()
         {"4400", "handle 1 STDOUT", 3, cannot_write},
         {"4400", handle, 4, run.clean},
         {"3F00", handle, 1, run.clean, {"short"}},
-        {"3F00", handle, 1, {1, "cannot read ITEMS.CSV\r\n", model::listing(""), {}}},
+        {"3F00", handle, 1, {1, texts::cannot_read("ITEMS.CSV"), model::listing(""), {}}},
         // A device that takes part of a write is given the rest.
         {"4000", "handle 1 STDOUT", 1, run.clean, {"short"}},
         {"4000", "handle 1 STDOUT", 1, cannot_write},
@@ -798,7 +800,7 @@ std::vector<faulted_run> csvlist_runs()
         {"4400", output, 3, cannot_write},
         {"4400", handle, 4, into_file.clean},
         {"3F00", handle, 1, into_file.clean, {"short"}},
-        {"3F00", handle, 1, {1, "cannot read ITEMS.CSV\r\n", "", {{"C:\\OUT.TXT", model::listing("")}}}},
+        {"3F00", handle, 1, {1, texts::cannot_read("ITEMS.CSV"), "", {{"C:\\OUT.TXT", model::listing("")}}}},
         // Half is written, and the disk is full.
         {"4000", output, 1, {1, cannot_write_output, "", {{"C:\\OUT.TXT", listed.substr(0, listed.size() / 2)}}},
          {"short"}},
@@ -822,7 +824,7 @@ std::vector<faulted_run> lbllist_runs()
     faulted_run run{"LBLLIST *.LBL", &lbllist_program,
                     scenario_of(" *.LBL", {{"C:\\A.LBL", a}, {"C:\\B.LBL", b}}), {0, "", listed, {}}, {}};
     const std::string without_a = "A.LBL\t\r\nB.LBL\ttwo\r\n";
-    const std::string cannot_list_every_match = "cannot list every match of *.LBL\r\n";
+    const std::string cannot_list_every_match = texts::cannot_list_every_match("*.LBL");
     const std::string without_b = "A.LBL\tone\x1a" "1\r\nB.LBL\t\r\n";
     run.rows = start_rows(run.clean);
     const auto raw = raw_error_rows(run.clean);

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include "child_process.hpp"
-#include "models.hpp"
 #include "test_support.hpp"
 
 namespace todo::dos_test {
@@ -48,17 +47,6 @@ fs::path host_path(const fs::path& folder, const std::string& name)
     std::string path = name;
     std::replace(path.begin(), path.end(), '\\', '/');
     return folder / path;
-}
-
-// The files below `folder`, by their names there; folders end with '/'.
-std::map<std::string, std::string> files_below(const fs::path& folder)
-{
-    std::map<std::string, std::string> found;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).generic_string();
-        found[entry.is_directory() ? name + "/" : name] = entry.is_directory() ? "" : read_file(entry.path());
-    }
-    return found;
 }
 
 // Takes the line that a memory-reporting tool ends its standard error
@@ -98,30 +86,6 @@ std::vector<std::string> parts_of(const std::string& list)
     return parts;
 }
 
-dos_case conversion_case(std::string what, const std::string& old_data)
-{
-    dos_case c{.what = std::move(what), .program = "VASKEL", .arguments = "OLD.TXT NEW.CSV"};
-    c.inputs = {{"OLD.TXT", old_data}};
-    c.written = {{"NEW.CSV", model::conversion(old_data)}};
-    return c;
-}
-
-dos_case listing_case(std::string what, const std::string& csv)
-{
-    dos_case c{.what = std::move(what), .program = "CSVLIST", .arguments = "ITEMS.CSV"};
-    c.inputs = {{"ITEMS.CSV", csv}};
-    c.out = model::listing(csv);
-    return c;
-}
-
-dos_case label_case(std::string what, const std::string& file)
-{
-    dos_case c{.what = std::move(what), .program = "LBLLIST", .arguments = "FILE"};
-    c.inputs = {{"FILE", file}};
-    c.out = "FILE\t" + model::dos_encoding(model::label(file)) + "\r\n";
-    return c;
-}
-
 dosbox_run::dosbox_run(const std::string& name) : root_(fs::path(environment("TODO_DOS_WORK")) / name)
 {
     fs::remove_all(root_);
@@ -141,7 +105,7 @@ void dosbox_run::put_on_read_only_drive(const case_file& file)
     write_file(host_path(drive_d(), file.name), file.bytes);
 }
 
-void dosbox_run::run(const std::vector<dos_case>& cases)
+void dosbox_run::run(const std::vector<program_case>& cases)
 {
     std::string batch = "@ECHO OFF\r\n";
     for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -205,21 +169,12 @@ std::string dosbox_run::configuration() const
            "c:\ncall CASES.BAT\nexit\n";
 }
 
-case_end dosbox_run::check(const dos_case& c, const std::string& id) const
+case_end dosbox_run::check(const program_case& c, const std::string& id) const
 {
     SCOPED_TRACE(id + ": " + c.what + ": " + c.program + " " + c.arguments);
     const fs::path folder = drive_c() / id;
-    auto found = files_below(folder);
-    std::map<std::string, std::string> expected;
-    for (const auto& sub : c.folders)
-        expected[sub + "/"] = "";
-    for (const auto& input : c.inputs) {
-        for (fs::path parent = fs::path(input.name).parent_path(); !parent.empty(); parent = parent.parent_path())
-            expected[parent.generic_string() + "/"] = "";
-        expected[input.name] = input.bytes;
-    }
-    for (const auto& file : c.written)
-        expected[file.name] = file.bytes;
+    auto found = cases::files_below(folder);
+    auto expected = cases::files_left(c);
     if (c.closed_handle != 2)
         expected[id + ".ERR"] = c.err;
     expected[id + ".ST"] = std::to_string(c.status) + "\r\n";

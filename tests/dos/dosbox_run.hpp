@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "program_case.hpp"
+
 namespace todo::dos_test {
 
 // The value of an environment variable that must be set.
@@ -29,45 +31,14 @@ std::string environment(const char* name);
 // The parts of a list parted by ','.
 std::vector<std::string> parts_of(const std::string& list);
 
-// A file of a case's folder, by its name there ("SUB/TODO.TXT").
-struct case_file {
-    std::string name;
-    std::string bytes;
-};
-
-// When memory may run short on DOS: the message, where the output that is
-// then cut short goes (a file of the case, or standard output when empty),
-// and how much of it must have been written before.
-struct shortage {
-    std::string message = {};
-    std::string output = {};
-    std::size_t least_kept = 0;
-};
-
-// One run of a program, and what it must leave.
-struct dos_case {
-    std::string what = {};
-    std::string program = {};   // VASKEL, CSVLIST, LBLLIST, INT24, AS286, FAILFIND, or a path (Z:\COMMAND.COM)
-    std::string arguments = {}; // as typed; @ stands for the case's folder, as C:\Cnnnn
-    std::string output = "-";   // standard output: a name, or - for the case's own file
-    std::vector<case_file> inputs = {};
-    std::vector<std::string> folders = {};
-    int status = 0;
-    std::string out = {};
-    std::string err = {};
-    std::vector<case_file> written = {}; // files made or changed; every other input stays as it was
-    std::optional<shortage> short_of_memory = {};
-    bool must_run_short = false;
-    // A handle, 0, 1 or 2, closed before the program starts; the case
-    // then has no file of that stream.
-    int closed_handle = -1;
-};
-
-// A case of vaskel on OLD.TXT, and of csvlist or lbllist on one file, with
-// what the byte models make of it.
-dos_case conversion_case(std::string what, const std::string& old_data);
-dos_case listing_case(std::string what, const std::string& csv);
-dos_case label_case(std::string what, const std::string& file);
+using cases::case_file;
+using cases::conversion_case;
+using cases::end_to_end_cases;
+using cases::label_case;
+using cases::listing_case;
+using cases::program_case;
+using cases::shortage;
+namespace texts = cases::texts;
 
 // What a tool of a memory-reporting build told of its memory, in bytes.
 struct memory_use {
@@ -94,7 +65,7 @@ public:
     void put_on_read_only_drive(const case_file& file);
 
     // Runs and checks the cases.
-    void run(const std::vector<dos_case>& cases);
+    void run(const std::vector<program_case>& cases);
     // How each case of the run ended, in their order.
     const std::vector<case_end>& ends() const { return ends_; }
 
@@ -104,7 +75,7 @@ private:
     std::filesystem::path drive_c() const { return root_ / "C"; }
     std::filesystem::path drive_d() const { return root_ / "D"; }
     std::string configuration() const;
-    case_end check(const dos_case& c, const std::string& id) const;
+    case_end check(const program_case& c, const std::string& id) const;
 
     std::filesystem::path root_;
     std::vector<case_end> ends_;

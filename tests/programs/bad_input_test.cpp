@@ -67,11 +67,11 @@ TEST_P(BadInputRow, VaskelConvertsWhatItCanReadAndReportsTheRest)
         EXPECT_TRUE(same_bytes("", result.out));
         if (cannot_open(input)) {
             EXPECT_EQ(result.status, 1);
-            EXPECT_TRUE(same_bytes("Can't open oldfile", result.err));
+            EXPECT_TRUE(same_bytes(texts::cannot_open_oldfile, result.err));
             EXPECT_TRUE(to_full_disk || !std::filesystem::exists(new_name));
         } else if (to_full_disk) {
             EXPECT_EQ(result.status, 1);
-            EXPECT_TRUE(same_bytes("Can't write newfile", result.err));
+            EXPECT_TRUE(same_bytes(texts::cannot_write_newfile, result.err));
         } else {
             EXPECT_EQ(result.status, 0);
             EXPECT_TRUE(same_bytes("", result.err));
@@ -87,7 +87,7 @@ TEST_P(BadInputFileRow, VaskelNeverWritesOverItsInput)
     const auto name = make_input(dir, input);
     const auto result = run_program(vaskel, {name, name});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", result.err));
+    EXPECT_TRUE(same_bytes(texts::same_file_as_oldfile, result.err));
     EXPECT_TRUE(same_bytes(input.data, read_file(name)));
 }
 
@@ -102,12 +102,12 @@ TEST_P(BadInputRow, CsvlistListsWhatItCanReadAndReportsTheRest)
         std::string expected_err;
         std::string expected_out;
         if (cannot_open(input)) {
-            expected_err = "cannot open " + name + "\r\n";
+            expected_err = texts::cannot_open(name);
         } else {
             expected_out = model::listing(input.data);
         }
         if (to_full_disk && !cannot_open(input))
-            expected_err += "cannot write standard output\r\n";
+            expected_err += texts::cannot_write_standard_output;
         EXPECT_EQ(result.status, expected_err.empty() ? 0 : 1);
         EXPECT_TRUE(same_bytes(expected_err, result.err));
         if (!to_full_disk) {
@@ -126,7 +126,7 @@ TEST_P(BadInputRow, LbllistShowsALabelForEveryInput)
         const auto result = run_program(lbllist, {name, name}, to_full_disk ? "/dev/full" : "");
         if (to_full_disk) {
             EXPECT_EQ(result.status, 1);
-            EXPECT_TRUE(same_bytes("cannot write standard output\r\n", result.err));
+            EXPECT_TRUE(same_bytes(texts::cannot_write_standard_output, result.err));
             continue;
         }
         const std::string line = model::dos_encoding(name + "\t" + model::label(input.data) + "\n");

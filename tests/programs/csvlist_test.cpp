@@ -54,12 +54,12 @@ TEST(Csvlist, PrintsUsageForAWrongArgumentCount)
 {
     const auto none = run_program(csvlist, {});
     EXPECT_EQ(none.status, 1);
-    EXPECT_TRUE(same_bytes("usage: " + test::argument_zero(csvlist) + " <csv file>\r\n", none.err));
+    EXPECT_TRUE(same_bytes(texts::csvlist_usage(test::argument_zero(csvlist)), none.err));
     EXPECT_TRUE(same_bytes("", none.out));
 
     const auto two = run_program(csvlist, {"a", "b"});
     EXPECT_EQ(two.status, 1);
-    EXPECT_TRUE(same_bytes("usage: " + test::argument_zero(csvlist) + " <csv file>\r\n", two.err));
+    EXPECT_TRUE(same_bytes(texts::csvlist_usage(test::argument_zero(csvlist)), two.err));
 }
 
 TEST(Csvlist, NamesItselfWhenGivenNoProgramName)
@@ -68,7 +68,7 @@ TEST(Csvlist, NamesItselfWhenGivenNoProgramName)
         GTEST_SKIP() << "a Windows program is always given its name";
     const auto result = run_program(csvlist, {}, {}, true);
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("usage: csvlist <csv file>\r\n", result.err));
+    EXPECT_TRUE(same_bytes(texts::csvlist_usage("csvlist"), result.err));
 }
 
 TEST(Csvlist, FailsWhenTheFileCannotBeOpened)
@@ -77,7 +77,7 @@ TEST(Csvlist, FailsWhenTheFileCannotBeOpened)
     const auto missing = dir.path("missing.csv").string();
     const auto result = run_program(csvlist, {missing});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("cannot open " + missing + "\r\n", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_open(missing), result.err));
     EXPECT_TRUE(same_bytes("", result.out));
 }
 
@@ -87,7 +87,7 @@ TEST(Csvlist, TakesAFolderAsAFileThatCannotBeOpened)
     const auto folder = dir.path("").string();
     const auto result = run_program(csvlist, {folder});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("cannot open " + folder + "\r\n", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_open(folder), result.err));
     EXPECT_TRUE(same_bytes("", result.out));
 }
 
@@ -98,7 +98,7 @@ TEST(Csvlist, ReportsAReadErrorAfterWhatItPrinted)
     // The first read of a process's own memory, at address 0, fails.
     const auto result = run_program(csvlist, {"/proc/self/mem"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("cannot read /proc/self/mem\r\n", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_read("/proc/self/mem"), result.err));
     EXPECT_TRUE(same_bytes("\r\n", result.out));
 }
 
@@ -108,7 +108,7 @@ TEST(Csvlist, ReportsAWriteErrorOnStandardOutput)
     for (const std::string& csv : {std::string(), ten_categories()}) {
         const auto result = run_program(csvlist, {dir.write("items.csv", csv)}, "/dev/full");
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(same_bytes("cannot write standard output\r\n", result.err));
+        EXPECT_TRUE(same_bytes(texts::cannot_write_standard_output, result.err));
     }
 }
 

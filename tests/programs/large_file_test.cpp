@@ -57,7 +57,7 @@ TEST(LargeFiles, VaskelRefusesToWriteOverTheOldFile)
         GTEST_SKIP() << no_holes;
     const auto result = run_program(vaskel, {big, big});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", result.err));
+    EXPECT_TRUE(same_bytes(texts::same_file_as_oldfile, result.err));
     EXPECT_EQ(std::filesystem::file_size(big), five_gib);
     EXPECT_TRUE(same_bytes(old_list, head_of(big, old_list.size())));
 }

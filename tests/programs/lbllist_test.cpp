@@ -82,7 +82,7 @@ TEST(Lbllist, ReportsAWriteErrorOnStandardOutput)
     const auto file = dir.write("file", with_field("label"));
     const auto result = run_program(lbllist, {file, dir.path("missing").string()}, "/dev/full");
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("cannot write standard output\r\n", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_write_standard_output, result.err));
 }
 
 TEST(LabelInField, EndsAtTheFirstNulOrAfterThirtyThreeBytes)

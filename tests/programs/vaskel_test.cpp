@@ -16,7 +16,7 @@
 namespace todo {
 namespace {
 
-const std::string usage = "vaskel: convert todo txt 1.4->1.5\r\nusage: ombrix <old.txt> <new.csv>\r\n";
+const std::string& usage = texts::vaskel_usage;
 
 TEST(Vaskel, ConvertsTheBundledExample)
 {
@@ -52,7 +52,7 @@ TEST(Vaskel, FailsWhenTheOldFileCannotBeOpened)
     const auto new_file = dir.path("new.csv");
     const auto result = run_program(vaskel, {dir.path("missing.txt").string(), new_file.string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("Can't open oldfile", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_open_oldfile, result.err));
     EXPECT_FALSE(std::filesystem::exists(new_file));
 }
 
@@ -62,7 +62,7 @@ TEST(Vaskel, FailsWhenTheNewFileCannotBeCreated)
     const auto old_file = dir.write("old.txt", "0 Home\r\n~\r\n");
     const auto result = run_program(vaskel, {old_file, dir.path("no/such/folder.csv").string()});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("Can't open newfile", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_open_newfile, result.err));
 }
 
 TEST(Vaskel, RefusesToWriteOverTheOldFile)
@@ -84,7 +84,7 @@ TEST(Vaskel, RefusesToWriteOverTheOldFile)
         }
         const auto result = run_program(vaskel, {old_file, new_file});
         EXPECT_EQ(result.status, 1) << kind;
-        EXPECT_TRUE(same_bytes("Can't open newfile: same file as oldfile", result.err)) << kind;
+        EXPECT_TRUE(same_bytes(texts::same_file_as_oldfile, result.err)) << kind;
         EXPECT_TRUE(same_bytes(contents, read_file(old_file))) << kind;
     }
 }
@@ -96,7 +96,7 @@ TEST(Vaskel, TakesAFolderAsAnOldFileThatCannotBeOpened)
     const auto new_file = dir.write("keep.csv", kept);
     const auto result = run_program(vaskel, {dir.path("").string(), new_file});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("Can't open oldfile", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_open_oldfile, result.err));
     EXPECT_TRUE(same_bytes(kept, read_file(new_file)));
 }
 
@@ -109,7 +109,7 @@ TEST(Vaskel, ReportsAReadErrorAndLeavesAnEmptyNewFile)
     // The first read of a process's own memory, at address 0, fails.
     const auto result = run_program(vaskel, {"/proc/self/mem", new_file});
     EXPECT_EQ(result.status, 1);
-    EXPECT_TRUE(same_bytes("Can't read oldfile", result.err));
+    EXPECT_TRUE(same_bytes(texts::cannot_read_oldfile, result.err));
     EXPECT_TRUE(same_bytes("", read_file(new_file)));
 }
 
@@ -120,7 +120,7 @@ TEST(Vaskel, ReportsAFullDisk)
         const auto old_file = dir.write("old.txt", old_data);
         const auto result = run_program(vaskel, {old_file, "/dev/full"});
         EXPECT_EQ(result.status, 1);
-        EXPECT_TRUE(same_bytes("Can't write newfile", result.err));
+        EXPECT_TRUE(same_bytes(texts::cannot_write_newfile, result.err));
     }
 }
 

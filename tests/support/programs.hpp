@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "program_case.hpp"
 #include "test_support.hpp"
 
 namespace todo {
@@ -18,5 +19,6 @@ using test::read_file;
 using test::run_program;
 using test::same_bytes;
 using test::scratch_dir;
+namespace texts = cases::texts;
 
 } // namespace todo

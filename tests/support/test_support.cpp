@@ -58,7 +58,7 @@ std::string argument_zero(const std::string& program)
 }
 
 run_result run_program(const std::string& program, std::vector<std::string> args,
-                       const std::string& stdout_file, bool no_argv0)
+                       const std::string& stdout_file, bool no_argv0, const std::filesystem::path& folder)
 {
     const scratch_dir capture;
     std::string started = program_path(program);
@@ -85,6 +85,8 @@ run_result run_program(const std::string& program, std::vector<std::string> args
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
 
     std::vector<char*> argv;
     std::string command = runner != nullptr ? runner : started;

@@ -47,6 +47,7 @@ struct run_result {
 // Runs `program` with `args`, standard input from /dev/null, standard
 // output to `stdout_file` (a scratch file when empty) and standard error
 // captured.  With `no_argv0`, the program gets an empty argument vector.
+// With `folder`, the program runs there.
 //
 // The programs of another build can stand in, named by the environment:
 // TODO_VASKEL, TODO_CSVLIST and TODO_LBLLIST for the programs,
@@ -57,7 +58,8 @@ struct run_result {
 // full-disk build (TODO_VASKEL_FULL_DISK and the like), on which every
 // write but to standard error fails.
 run_result run_program(const std::string& program, std::vector<std::string> args,
-                       const std::string& stdout_file = {}, bool no_argv0 = false);
+                       const std::string& stdout_file = {}, bool no_argv0 = false,
+                       const std::filesystem::path& folder = {});
 
 // The words that start `program` as run_program starts it: the runner,
 // when one is named, then the program or the one that stands in for it.
