@@ -420,6 +420,77 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
     EXPECT_TRUE(same_bytes("", read_file(err)));
 }
 
+// Each fresh tmpfs gives its first file node 2, so two of them make two
+// files of one node number on two volumes, which Wine cannot tell apart
+// by volume.  The test makes them in a user, mount and process namespace
+// of its own, where it can: its own /tmp gives Wine a server of its own,
+// since the one outside does not see the mounts, and the namespace's end
+// ends that server.  The script exits 77 where the files cannot be made.
+const std::string on_two_volumes = R"script(
+mount -t tmpfs tmpfs /tmp && mkdir /tmp/a /tmp/b && mount -t tmpfs tmpfs /tmp/a && mount -t tmpfs tmpfs /tmp/b || exit 77
+cat > /tmp/a/in && printf %s "$2" > /tmp/b/out || exit 77
+[ "$(stat -c %i /tmp/a/in)" = "$(stat -c %i /tmp/b/out)" ] || { echo the two files have two node numbers >&2; exit 77; }
+how=$1
+shift 2
+case $how in
+list) "$@" /tmp/a/in > /tmp/b/out ;;
+append) "$@" /tmp/a/in >> /tmp/b/out ;;
+convert) "$@" /tmp/a/in /tmp/b/out ;;
+esac
+status=$?
+cat /tmp/b/out
+exit $status
+)script";
+
+TEST(SelfOutput, AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
+{
+    const std::string unshare = test::find_program("unshare");
+    if (unshare.empty())
+        GTEST_SKIP() << "unshare (util-linux) is not installed";
+    const std::vector<std::string> namespace_of_its_own = {"--user", "--map-root-user", "--mount", "--pid",
+                                                           "--fork", "--kill-child"};
+    {
+        auto words = namespace_of_its_own;
+        words.insert(words.end(), {"sh", "-c", "mount -t tmpfs tmpfs /tmp"});
+        child_process probe(unshare, words, {null_input(), no_messages(), no_messages()});
+        if (probe.wait(time_limit) != std::optional<int>(0))
+            GTEST_SKIP() << "no user and mount namespace can be made here";
+    }
+    struct two_volume_case {
+        const char* name;
+        std::string program;
+        const char* how;
+        std::string input_file;
+        std::string output_before;
+        std::string output;
+    };
+    const std::string csv = read_file(todo_csv);
+    const std::string listing = read_file(todo_lst);
+    const std::vector<two_volume_case> cases = {
+        {"csvlist A > B", csvlist, "list", todo_csv, "before\r\n", listing},
+        {"csvlist A >> B", csvlist, "append", todo_csv, "before\r\n", "before\r\n" + listing},
+        {"vaskel A B", vaskel, "convert", todo_txt, "before\r\n", csv},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const auto out = dir.path("out").string();
+        const auto err = dir.path("err").string();
+        auto words = namespace_of_its_own;
+        words.insert(words.end(), {"sh", "-c", on_two_volumes, "sh", row.how, row.output_before});
+        const auto program = test::command_of(row.program);
+        words.insert(words.end(), program.begin(), program.end());
+        child_process run(unshare, words,
+                          {child_stream::file(row.input_file, O_RDONLY), written_to(out), written_to(err)});
+        const auto status = run.wait(60s);
+        if (status == std::optional<int>(77))
+            GTEST_SKIP() << read_file(err);
+        EXPECT_EQ(status, std::optional<int>(0));
+        EXPECT_TRUE(same_bytes("", read_file(err)));
+        EXPECT_TRUE(same_bytes(row.output, read_file(out)));
+    }
+}
+
 // Both ends of one pipe, and a FIFO opened twice by name, hand back what is
 // written into them: a tool given one as input and output would read its
 // own output forever, so each is refused before anything is read.

@@ -70,7 +70,8 @@ set(host_environment
 set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames LongNames)
 list(TRANSFORM suites APPEND ".*")
 # What Windows can express of a file that is also standard output.
-list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream)
+list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream
+    SelfOutput.AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
 string(JOIN ":" end_to_end_filter ${suites})
 set(shards 8)
 foreach(shard RANGE 1 ${shards})
