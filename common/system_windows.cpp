@@ -158,9 +158,26 @@ const wchar_t* long_form(const char* name, path_buffer& wide, path_buffer& full)
     return start;
 }
 
+namespace {
+
+// Windows ends a console program on Ctrl-C or Ctrl-Break with the status
+// 0xC000013A, which a batch file's IF ERRORLEVEL 1 reads as less than 1
+// (as a signed number): a run broken off must fail, and write nothing
+// more, so the process ends at once, from the handler's own thread.
+BOOL WINAPI end_on_break(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    ::TerminateProcess(::GetCurrentProcess(), 1);
+    return TRUE;
+}
+
+} // namespace
+
 standard_streams prepare_process()
 {
     ::_set_invalid_parameter_handler(ignore_invalid_parameter);
+    ::SetConsoleCtrlHandler(end_on_break, TRUE);
     standard_streams streams;
     for (int fd = standard_input; fd <= standard_error; ++fd) {
         if (!has_handle(fd)) {

@@ -71,7 +71,7 @@ set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames LongName
 list(TRANSFORM suites APPEND ".*")
 # What Windows can express of a file that is also standard output.
 list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream
-    SelfOutput.AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
+    SelfOutput.AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo ConsoleBreak.EndsAWindowsRunWithStatus1AndNothingMoreWritten)
 string(JOIN ":" end_to_end_filter ${suites})
 set(shards 8)
 foreach(shard RANGE 1 ${shards})
