@@ -48,7 +48,8 @@ set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElse
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
     DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.RefuseAProcessorOlderThanA386
     DosPrograms.ListThousandsOfWildcardMatchesInTheOrderDosFindsThem DosPrograms.EndASearchThatFailsWithErrorlevel1
-    DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
+    DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor
+    DosPrograms.EndARunBrokenOffAsAFailure)
 # Programs that tell their memory pass the same tests, and are measured.
 # The README's figures are of the programs' own blocks, 2 KiB.
 if(TODO_DOS_MEMORY_REPORT)

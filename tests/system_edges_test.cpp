@@ -504,7 +504,8 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
 // since the one outside does not see the mounts, and the namespace's end
 // ends that server.  The script exits 77 where the files cannot be made.
 const std::string on_two_volumes = R"script(
-mount -t tmpfs tmpfs /tmp && mkdir /tmp/a /tmp/b && mount -t tmpfs tmpfs /tmp/a && mount -t tmpfs tmpfs /tmp/b || exit 77
+mount -t tmpfs tmpfs /tmp && mkdir /tmp/a /tmp/b || exit 77
+mount -t tmpfs tmpfs /tmp/a && mount -t tmpfs tmpfs /tmp/b || exit 77
 cat > /tmp/a/in && printf %s "$2" > /tmp/b/out || exit 77
 [ "$(stat -c %i /tmp/a/in)" = "$(stat -c %i /tmp/b/out)" ] || { echo the two files have two node numbers >&2; exit 77; }
 how=$1
