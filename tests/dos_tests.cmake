@@ -2,7 +2,7 @@
 # streams in files and keeps its errorlevel; INT24.EXE raises a critical
 # error; AS286.EXE starts as on a 286, which the start-up code refuses.  The cases and what they must give come from the same tables and
 # byte models as the Linux tests: the Linux test program todo_dos_tests,
-# of the host's own build (host_tests.cmake), lays them out, runs them in
+# of this build's folder `host` (host_tests.cmake), lays them out, runs them in
 # DOSBox and checks them.
 todo_require(dosbox)
 todo_require(zip)
