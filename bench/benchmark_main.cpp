@@ -1,10 +1,10 @@
 // todo_benchmark: times cat, the stages of the tools' work (stream_stage),
 // vaskel, csvlist and (where installed) unix2dos on generated files,
 // interleaved, and prints median wall time, MB/s, the median and the
-// spread of the ratios to the cat of the same input run just before in the
-// same round, and the peak resident memory.  First it times each program
-// on a 4 KB input, as most runs are, where the cost of starting a run
-// is most of it, in many more rounds.
+// spread of the ratios to the cat of the same input run in the same round,
+// the same against the bare read/write loop, and the peak resident memory.
+// First it times each program on a 4 KB input, as most runs are, where the
+// cost of starting a run is most of it, in many more rounds.
 //
 //   todo_benchmark [--sizes MB,MB,...] [--runs N] [--small-runs N] [--dir DIR]
 //
@@ -204,15 +204,24 @@ void measure(const std::string& peak_memory, const std::vector<command>& command
     }
     for (const auto& cmd : commands) {
         const auto& times = results[cmd.name].seconds;
-        const auto& cat_times = results[cmd.reads_csv ? "cat (1.5 file)" : "cat (1.4 file)"].seconds;
-        std::vector<double> ratios;
-        for (std::size_t round = 0; round < times.size(); ++round)
-            ratios.push_back(times[round] / cat_times[round]);
-        const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+        // The median and the spread of the ratios to the runs of `base` in
+        // the same rounds.
+        const auto paired = [&](const std::string& base) {
+            const auto& base_times = results[base].seconds;
+            std::vector<double> ratios;
+            for (std::size_t round = 0; round < times.size(); ++round)
+                ratios.push_back(times[round] / base_times[round]);
+            const auto [least, most] = std::minmax_element(ratios.begin(), ratios.end());
+            char text[64];
+            std::snprintf(text, sizeof text, "%.2f | %.2f-%.2f", median(ratios), *least, *most);
+            return std::string(text);
+        };
+        const char* const file = cmd.reads_csv ? "1.5 file" : "1.4 file";
         const double seconds = median(times);
         const double mb = static_cast<double>(fs::file_size(cmd.reads_csv ? files.csv : files.txt)) / 1e6;
-        std::printf("| %s | %s | %.4f | %.0f | %.2f | %.2f-%.2f | %ld |\n", size, cmd.name.c_str(), seconds,
-                    mb / seconds, median(ratios), *least, *most, results[cmd.name].peak_kib);
+        std::printf("| %s | %s | %.4f | %.0f | %s | %s | %ld |\n", size, cmd.name.c_str(), seconds, mb / seconds,
+                    paired(std::string("cat (") + file + ")").c_str(),
+                    paired(std::string("read/write loop (") + file + ")").c_str(), results[cmd.name].peak_kib);
     }
 }
 
@@ -237,15 +246,20 @@ int main(int argc, char* argv[])
     const command cat_csv = {"cat (1.5 file)", {cat, "IN"}, true, true};
     const command run_vaskel = {"vaskel", {vaskel, "IN", "OUT"}, false, false};
     const command run_csvlist = {"csvlist", {csvlist, "IN"}, true, true};
+    // The floor: cat copies inside the kernel (copy_file_range), so a
+    // program that changes the bytes cannot come near it; the loop reads
+    // and writes each block through user space.
+    const command loop_txt = {"read/write loop (1.4 file)", {stream_stage, "copy", "IN", "OUT"}, false, false};
+    const command loop_csv = {"read/write loop (1.5 file)", {stream_stage, "copy", "IN", "OUT"}, false, true};
     std::vector<command> commands = {
         cat_txt,
-        {"read/write loop (1.4 file)", {stream_stage, "copy", "IN", "OUT"}, false, false},
+        loop_txt,
         {"DOS stream scan (1.4 file)", {stream_stage, "scan", "IN", "OUT"}, false, false},
         {"every line feed stepped to (1.4 file)", {stream_stage, "steps", "IN", "OUT"}, false, false},
         {"every line copied (1.4 file)", {stream_stage, "lines", "IN", "OUT"}, false, false},
         run_vaskel,
         cat_csv,
-        {"read/write loop (1.5 file)", {stream_stage, "copy", "IN", "OUT"}, false, true},
+        loop_csv,
         {"DOS stream scan (1.5 file)", {stream_stage, "scan", "IN", "OUT"}, false, true},
         {"every line feed stepped to (1.5 file)", {stream_stage, "steps", "IN", "OUT"}, false, true},
         {"every line copied (1.5 file)", {stream_stage, "lines", "IN", "OUT"}, false, true},
@@ -255,7 +269,7 @@ int main(int argc, char* argv[])
         commands.push_back({"unix2dos (1.4 file)", {unix2dos}, true, false});
     // lbllist reads the label of the 1.4 file.
     const std::vector<command> small_commands = {
-        cat_txt, run_vaskel, {"lbllist", {lbllist, "IN"}, true, false}, cat_csv, run_csvlist};
+        cat_txt, loop_txt, run_vaskel, {"lbllist", {lbllist, "IN"}, true, false}, cat_csv, loop_csv, run_csvlist};
 
     const fs::path work = fs::path(dir) / ("todo-benchmark-" + std::to_string(::getpid()));
     fs::create_directories(work);
@@ -264,8 +278,8 @@ int main(int argc, char* argv[])
 
     std::printf("%d runs after a warm-up, interleaved (%d on the 4 KB inputs); output to %s%s\n", runs,
                 chosen.small_runs, dir.c_str(), unix2dos.empty() ? "; unix2dos not installed" : "");
-    std::printf("| input | command | median s | MB/s | ratio to cat | spread | peak KiB |\n");
-    std::printf("| --- | --- | --- | --- | --- | --- | --- |\n");
+    std::printf("| input | command | median s | MB/s | ratio to cat | spread | ratio to loop | spread | peak KiB |\n");
+    std::printf("| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n");
     generate(files.txt, small_size, false);
     generate(files.csv, small_size, true);
     measure(peak_memory, small_commands, files, chosen.small_runs, "4 KB");

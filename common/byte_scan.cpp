@@ -20,32 +20,43 @@ struct line_feeds_and_crs {
 
 // The line feeds and CRs of one 64-byte chunk, bit i for chunk[i], from one
 // load of its bytes.
-inline line_feeds_and_crs masks_of_chunk(const char* chunk)
+inline line_feeds_and_crs masks_of_chunk_words(const char* chunk)
 {
-#if defined(__SSE2__)
+    return {words::chunk_bits(chunk, words::repeated('\n')), words::chunk_bits(chunk, words::repeated('\r'))};
+}
+
+#if defined(TODO_SSE2_FORMS)
+TODO_SSE2_TARGET [[gnu::always_inline]] inline line_feeds_and_crs masks_of_chunk_sse2(const char* chunk)
+{
     // Written out for each 16 bytes: the compiler does not unroll loops here.
-    const __m128i bytes0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk));
-    const __m128i bytes1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16));
-    const __m128i bytes2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 32));
-    const __m128i bytes3 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 48));
-    const auto bits = [](__m128i bytes, __m128i byte, int part) {
-        return std::uint64_t{static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, byte)))}
-               << (16 * part);
-    };
+    const __m128i bytes0 = sse2_load(chunk);
+    const __m128i bytes1 = sse2_load(chunk + 16);
+    const __m128i bytes2 = sse2_load(chunk + 32);
+    const __m128i bytes3 = sse2_load(chunk + 48);
+    const __m128i line_feed = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    return {sse2_bits(bytes0, line_feed, 0) | sse2_bits(bytes1, line_feed, 1) | sse2_bits(bytes2, line_feed, 2) |
+                sse2_bits(bytes3, line_feed, 3),
+            sse2_bits(bytes0, cr, 0) | sse2_bits(bytes1, cr, 1) | sse2_bits(bytes2, cr, 2) | sse2_bits(bytes3, cr, 3)};
+}
+#endif
+
+#if defined(TODO_NEON_FORMS)
+inline line_feeds_and_crs masks_of_chunk_neon(const char* chunk)
+{
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(chunk);
+    const uint8x16_t bytes0 = vld1q_u8(bytes);
+    const uint8x16_t bytes1 = vld1q_u8(bytes + 16);
+    const uint8x16_t bytes2 = vld1q_u8(bytes + 32);
+    const uint8x16_t bytes3 = vld1q_u8(bytes + 48);
     const auto mask_of = [&](char byte) {
-        const __m128i wanted = _mm_set1_epi8(byte);
-        return bits(bytes0, wanted, 0) | bits(bytes1, wanted, 1) | bits(bytes2, wanted, 2) | bits(bytes3, wanted, 3);
+        const uint8x16_t wanted = vdupq_n_u8(static_cast<std::uint8_t>(byte));
+        return neon_bits(vceqq_u8(bytes0, wanted), vceqq_u8(bytes1, wanted), vceqq_u8(bytes2, wanted),
+                         vceqq_u8(bytes3, wanted));
     };
     return {mask_of('\n'), mask_of('\r')};
-#else
-    line_feeds_and_crs masks{0, 0};
-    for (std::size_t i = 0; i < chunk_size; ++i) {
-        masks.line_feeds |= std::uint64_t{chunk[i] == '\n'} << i;
-        masks.crs |= std::uint64_t{chunk[i] == '\r'} << i;
-    }
-    return masks;
-#endif
 }
+#endif
 
 // The scan of a block with the masks of each chunk from `masks_of`.
 template <typename MasksOfChunk>
@@ -101,12 +112,33 @@ bool processor_has_avx2()
 const bool has_avx2 = processor_has_avx2();
 #endif
 
+bool mask_line_feeds_words(const char* data, std::size_t size, std::uint64_t* masks)
+{
+    return mask_chunks(data, size, masks, masks_of_chunk_words);
+}
+
+#if defined(TODO_SSE2_FORMS)
+TODO_SSE2_TARGET bool mask_line_feeds_sse2(const char* data, std::size_t size, std::uint64_t* masks)
+{
+    return mask_chunks(data, size, masks, masks_of_chunk_sse2);
+}
+#endif
+
+#if defined(TODO_NEON_FORMS)
+bool mask_line_feeds_neon(const char* data, std::size_t size, std::uint64_t* masks)
+{
+    return mask_chunks(data, size, masks, masks_of_chunk_neon);
+}
+#endif
+
 } // namespace
 
-bool mask_line_feeds_portably(const char* data, std::size_t size, std::uint64_t* masks)
-{
-    return mask_chunks(data, size, masks, masks_of_chunk);
-}
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+const bool processor_has_sse2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("sse2") != 0;
+}();
+#endif
 
 bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
 {
@@ -114,7 +146,79 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
     if (has_avx2)
         return mask_line_feeds_avx2(data, size, masks);
 #endif
-    return mask_line_feeds_portably(data, size, masks);
+#if defined(__SSE2__)
+    return mask_line_feeds_sse2(data, size, masks);
+#elif defined(TODO_NEON_FORMS)
+    return mask_line_feeds_neon(data, size, masks);
+#else
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+    if (processor_has_sse2)
+        return mask_line_feeds_sse2(data, size, masks);
+#endif
+    return mask_line_feeds_words(data, size, masks);
+#endif
+}
+
+// The forms that the processor cannot run come last in each table, and
+// are cut off.
+std::span<const block_scan_form> block_scan_forms()
+{
+    static constexpr block_scan_form forms[] = {
+        {"words", mask_line_feeds_words},
+#if defined(TODO_NEON_FORMS)
+        {"NEON", mask_line_feeds_neon},
+#endif
+#if defined(TODO_SSE2_FORMS)
+        {"SSE2", mask_line_feeds_sse2},
+#endif
+#if defined(TODO_AVX2_SCAN)
+        {"AVX2", mask_line_feeds_avx2},
+#endif
+    };
+    std::size_t runs_here = std::size(forms);
+#if defined(TODO_AVX2_SCAN)
+    runs_here -= std::size_t{!has_avx2};
+#endif
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+    runs_here -= std::size_t{!processor_has_sse2};
+#endif
+    return {forms, runs_here};
+}
+
+std::span<const byte_mask_form> byte_mask_forms()
+{
+    static constexpr byte_mask_form forms[] = {
+        {"words", byte_mask_words},
+#if defined(TODO_NEON_FORMS)
+        {"NEON", byte_mask_neon},
+#endif
+#if defined(TODO_SSE2_FORMS)
+        {"SSE2", byte_mask_sse2},
+#endif
+    };
+    std::size_t runs_here = std::size(forms);
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+    runs_here -= std::size_t{!processor_has_sse2};
+#endif
+    return {forms, runs_here};
+}
+
+std::span<const copy_finding_form> copy_finding_forms()
+{
+    static constexpr copy_finding_form forms[] = {
+        {"words", copy_chunk_finding_words},
+#if defined(TODO_NEON_FORMS)
+        {"NEON", copy_chunk_finding_neon},
+#endif
+#if defined(TODO_SSE2_FORMS)
+        {"SSE2", copy_chunk_finding_sse2},
+#endif
+    };
+    std::size_t runs_here = std::size(forms);
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+    runs_here -= std::size_t{!processor_has_sse2};
+#endif
+    return {forms, runs_here};
 }
 
 std::size_t drop_every(char byte, char* data, std::size_t size)

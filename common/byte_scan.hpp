@@ -1,17 +1,35 @@
 #pragma once
 // Byte work for the hot paths, in place of one call per line or per field:
 // the masks of one 64-byte chunk, and copies and searches that go 16 to 64
-// bytes at a time.  SSE2 where the target has it, plain loops elsewhere;
-// nothing here knows what the bytes mean to a tool.
+// bytes at a time.  SSE2 or NEON where the target has them, else a machine
+// word of bytes at a time; nothing here knows what the bytes mean to a
+// tool.  The forms of each kernel that a build has are listed, so that the
+// tests hold every one of them against a plain loop.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string_view>
+#include <type_traits>
 
-#if defined(__SSE2__)
+// A 32-bit x86 target without SSE2 asks the processor once, at the start,
+// whether it has SSE2, as the x86-64 build asks for AVX2.  Not on DOS: a
+// 386 has none, and there is no library to ask with.
+#if defined(__i386__) && !defined(__SSE2__) && defined(__GNUC__) && __STDC_HOSTED__
+#define TODO_SSE2_CHOSEN_AT_START 1
+#define TODO_SSE2_TARGET [[gnu::target("sse2")]]
+#else
+#define TODO_SSE2_TARGET
+#endif
+#if defined(__SSE2__) || defined(TODO_SSE2_CHOSEN_AT_START)
 #include <emmintrin.h>
+#define TODO_SSE2_FORMS 1
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#include <arm_neon.h>
+#define TODO_NEON_FORMS 1
 #endif
 
 namespace todo {
@@ -43,15 +61,81 @@ inline std::size_t lowest_bit(std::uint64_t bits)
 #endif
 }
 
+// A machine word of bytes at a time, for targets without vector
+// instructions: each byte of a word is tested against the byte wanted at
+// once, and the flags of eight bytes gathered into eight bits with one
+// multiply.
+namespace words {
+
+using word = std::conditional_t<(sizeof(void*) >= 8), std::uint64_t, std::uint32_t>;
+inline constexpr word ones = ~word{0} / 0xFF;
+inline constexpr word low_seven = ones * 0x7F;
+
+inline word repeated(char byte)
+{
+    return ones * static_cast<unsigned char>(byte);
+}
+
+// The word at `p`, its first byte the lowest on either byte order.  The
+// builtin, since a freestanding build (DOS) would call memcpy.
+[[gnu::always_inline]] inline word load(const char* p)
+{
+    word w;
+    __builtin_memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof w == 8)
+            return __builtin_bswap64(w);
+        else
+            return __builtin_bswap32(w);
+    }
+    return w;
+}
+
+// 0x80 in each byte of `w` that equals the byte of `wanted`, else 0.
+// Exact: no byte's sum carries into the next, so a byte 0x80 to 0xFF or one
+// next to a match gives no false flag.
+[[gnu::always_inline]] inline word equal_bytes(word w, word wanted)
+{
+    const word x = w ^ wanted;
+    return ~(((x & low_seven) + low_seven) | x) & (ones << 7);
+}
+
+// Bit i for each p[i] that equals the byte of `wanted`, i from 0 to 7.
+// The multiply moves the flag of byte i to bit i of the top byte, every
+// other product lands below that byte or past the top, and none of them
+// carries; a 32-bit word gathers two words' flags, 4 bits apart, in one
+// multiply.
+[[gnu::always_inline]] inline std::uint32_t bits_of_eight(const char* p, word wanted)
+{
+    if constexpr (sizeof(word) == 8) {
+        return static_cast<std::uint32_t>((equal_bytes(load(p), wanted) * std::uint64_t{0x0002040810204081}) >> 56);
+    } else {
+        const word both = equal_bytes(load(p), wanted) >> 7 | equal_bytes(load(p + 4), wanted) >> 3;
+        return static_cast<std::uint32_t>((both * std::uint32_t{0x01020408}) >> 24);
+    }
+}
+
+// Bits 0 to 31 for each p[i] that equals the byte of `wanted`.
+[[gnu::always_inline]] inline std::uint32_t bits_of_32(const char* p, word wanted)
+{
+    return bits_of_eight(p, wanted) | bits_of_eight(p + 8, wanted) << 8 | bits_of_eight(p + 16, wanted) << 16 |
+           bits_of_eight(p + 24, wanted) << 24;
+}
+
+// Bit i for each chunk[i] that equals the byte of `wanted`.
+[[gnu::always_inline]] inline std::uint64_t chunk_bits(const char* chunk, word wanted)
+{
+    return bits_of_32(chunk, wanted) | std::uint64_t{bits_of_32(chunk + 32, wanted)} << 32;
+}
+
+} // namespace words
+
 // The line feeds of [data, data + size), one mask per 64-byte chunk: bit i
 // of masks[k] for data[64 k + i].  Returns whether the range holds a CR
 // that a DOS text stream must drop from a line: one not right before a
 // line feed, but as the last byte.  The 64 bytes after the range must be
 // zero.  One pass over a whole block, so not inline.
 bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks);
-// The same with the instructions of the build's target alone, as
-// mask_line_feeds does it where the processor has no wider ones.
-bool mask_line_feeds_portably(const char* data, std::size_t size, std::uint64_t* masks);
 
 // Copies `size` bytes in 16-byte steps, so that a short copy costs no call.
 // It may read and write up to copy_bytes_overrun bytes past the end of both
@@ -101,24 +185,79 @@ inline char* copy_in_span(char* to, const char* from, std::size_t size, std::siz
 
 // Copies the 64 bytes at `from` and returns where `byte` stands among
 // them, bit i for from[i].
+inline std::uint64_t copy_chunk_finding_words(char* to, const char* from, char byte)
+{
+    __builtin_memcpy(to, from, chunk_size);
+    return words::chunk_bits(from, words::repeated(byte));
+}
+#if defined(TODO_SSE2_FORMS)
+// Bit 16 part + i for each byte i of `bytes` that equals that of `needle`.
+TODO_SSE2_TARGET inline std::uint64_t sse2_bits(__m128i bytes, __m128i needle, int part)
+{
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)))}
+           << (16 * part);
+}
+
+TODO_SSE2_TARGET inline __m128i sse2_load(const char* from)
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+}
+
+// Copies the 16 bytes of `part` and gives their bits as sse2_bits does.
+TODO_SSE2_TARGET inline std::uint64_t sse2_copy_bits(char* to, const char* from, __m128i needle, int part)
+{
+    const __m128i bytes = sse2_load(from + 16 * part);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * part), bytes);
+    return sse2_bits(bytes, needle, part);
+}
+
+TODO_SSE2_TARGET inline std::uint64_t copy_chunk_finding_sse2(char* to, const char* from, char byte)
+{
+    const __m128i needle = _mm_set1_epi8(byte);
+    return sse2_copy_bits(to, from, needle, 0) | sse2_copy_bits(to, from, needle, 1) |
+           sse2_copy_bits(to, from, needle, 2) | sse2_copy_bits(to, from, needle, 3);
+}
+#endif
+#if defined(TODO_NEON_FORMS)
+// Bit i for each byte of the four compares that is all ones: each byte
+// keeps its bit of a byte, and three pairwise adds sum them.
+inline std::uint64_t neon_bits(uint8x16_t part0, uint8x16_t part1, uint8x16_t part2, uint8x16_t part3)
+{
+    const uint8x16_t bit = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t low = vpaddq_u8(vandq_u8(part0, bit), vandq_u8(part1, bit));
+    const uint8x16_t high = vpaddq_u8(vandq_u8(part2, bit), vandq_u8(part3, bit));
+    const uint8x16_t both = vpaddq_u8(low, high);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(both, both)), 0);
+}
+
+inline std::uint64_t copy_chunk_finding_neon(char* to, const char* from, char byte)
+{
+    const uint8x16_t needle = vdupq_n_u8(static_cast<std::uint8_t>(byte));
+    const auto copy_16 = [&](int part) {
+        const uint8x16_t bytes = vld1q_u8(reinterpret_cast<const std::uint8_t*>(from + 16 * part));
+        vst1q_u8(reinterpret_cast<std::uint8_t*>(to + 16 * part), bytes);
+        return vceqq_u8(bytes, needle);
+    };
+    return neon_bits(copy_16(0), copy_16(1), copy_16(2), copy_16(3));
+}
+#endif
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+// Whether the processor has SSE2, asked before main.
+extern const bool processor_has_sse2;
+#endif
+
 inline std::uint64_t copy_chunk_finding(char* to, const char* from, char byte)
 {
 #if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(byte);
-    const auto copy_16 = [&](int part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16 * part));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16 * part), bytes);
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)))}
-               << (16 * part);
-    };
-    return copy_16(0) | copy_16(1) | copy_16(2) | copy_16(3);
+    return copy_chunk_finding_sse2(to, from, byte);
+#elif defined(TODO_NEON_FORMS)
+    return copy_chunk_finding_neon(to, from, byte);
 #else
-    std::uint64_t mask = 0;
-    for (std::size_t i = 0; i < chunk_size; ++i) {
-        to[i] = from[i];
-        mask |= std::uint64_t{from[i] == byte} << i;
-    }
-    return mask;
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+    if (processor_has_sse2)
+        return copy_chunk_finding_sse2(to, from, byte);
+#endif
+    return copy_chunk_finding_words(to, from, byte);
 #endif
 }
 
@@ -147,23 +286,57 @@ inline std::size_t find_bytes(char byte, const char* line, std::size_t from, std
 }
 
 // Where `byte` stands in the 64 bytes at `chunk`, bit i for chunk[i].
+inline std::uint64_t byte_mask_words(const char* chunk, char byte)
+{
+    return words::chunk_bits(chunk, words::repeated(byte));
+}
+#if defined(TODO_SSE2_FORMS)
+TODO_SSE2_TARGET inline std::uint64_t byte_mask_sse2(const char* chunk, char byte)
+{
+    const __m128i needle = _mm_set1_epi8(byte);
+    return sse2_bits(sse2_load(chunk), needle, 0) | sse2_bits(sse2_load(chunk + 16), needle, 1) |
+           sse2_bits(sse2_load(chunk + 32), needle, 2) | sse2_bits(sse2_load(chunk + 48), needle, 3);
+}
+#endif
+#if defined(TODO_NEON_FORMS)
+inline std::uint64_t byte_mask_neon(const char* chunk, char byte)
+{
+    const uint8x16_t needle = vdupq_n_u8(static_cast<std::uint8_t>(byte));
+    const auto part = [&](int k) {
+        return vceqq_u8(vld1q_u8(reinterpret_cast<const std::uint8_t*>(chunk + 16 * k)), needle);
+    };
+    return neon_bits(part(0), part(1), part(2), part(3));
+}
+#endif
+
 inline std::uint64_t byte_mask(const char* chunk, char byte)
 {
 #if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(byte);
-    const auto part_mask = [&](int part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk + 16 * part));
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, needle)))}
-               << (16 * part);
-    };
-    return part_mask(0) | part_mask(1) | part_mask(2) | part_mask(3);
+    return byte_mask_sse2(chunk, byte);
+#elif defined(TODO_NEON_FORMS)
+    return byte_mask_neon(chunk, byte);
 #else
-    std::uint64_t mask = 0;
-    for (std::size_t i = 0; i < chunk_size; ++i)
-        mask |= std::uint64_t{chunk[i] == byte} << i;
-    return mask;
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+    if (processor_has_sse2)
+        return byte_mask_sse2(chunk, byte);
+#endif
+    return byte_mask_words(chunk, byte);
 #endif
 }
+
+// Each form of a kernel that the build has and the processor runs, by
+// name, for the tests.
+template <typename Function>
+struct kernel_form {
+    const char* name;
+    Function* run;
+};
+using block_scan_form = kernel_form<bool(const char*, std::size_t, std::uint64_t*)>;
+using byte_mask_form = kernel_form<std::uint64_t(const char*, char)>;
+using copy_finding_form = kernel_form<std::uint64_t(char*, const char*, char)>;
+std::span<const block_scan_form> block_scan_forms();
+std::span<const byte_mask_form> byte_mask_forms();
+std::span<const copy_finding_form> copy_finding_forms();
 
 // Removes every `byte` from [data, data + size) in place; returns the new
 // size.  For the rare block that needs it, so not inline.

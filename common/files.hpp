@@ -38,6 +38,9 @@ private:
 
 // Closes an output; false when the close failed.
 bool close_output(descriptor& file);
+// Closes an output of sys::create_output, written whole or not, by
+// sys::finish_output.
+bool close_output(descriptor& file, bool whole);
 
 // Closes standard output at the end of a run.  A failed close is an error,
 // but for a standard output that was never open, when nothing was written.

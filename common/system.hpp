@@ -31,17 +31,27 @@ inline constexpr int standard_error = 2;
 inline constexpr std::size_t block_size = TODO_BLOCK_SIZE;
 static_assert(block_size > 0, "blocks of at least one byte");
 
+// What prepare_process() could give the tools of their standard streams.
+struct standard_streams {
+    // False where standard output was closed and could not be opened on
+    // the null device: it stays closed, so the next file opened would take
+    // its number, and a tool that writes it must end before it opens one.
+    bool has_output = true;
+};
+
 // Readies the process for the tools.  Opens any of the descriptors 0 to 2
 // that is closed on the null device, read-only, so that no data file is
 // given a standard descriptor and a write to a closed standard output
-// still fails; where one would stay closed for want of the null device,
-// so that the next file opened would take its number, ends the program
-// with status 1.  Switches standard output and standard error to binary,
-// where the system translates.  Makes a write beyond the file-size limit
-// fail as a write, where the system would otherwise end the program.
-// Where standard output is a pipe, lets it hold more, if the system
-// allows, so that the tools wait for its reader less often.
-void prepare_process();
+// still fails.  Where that cannot be done, standard input stays closed
+// (no tool reads it but by a name, which then cannot be opened), standard
+// output is told as missing, and a missing standard error, which every
+// message would miss, ends the program with status 1.  Switches standard
+// output and standard error to binary, where the system translates.
+// Makes a write beyond the file-size limit fail as a write, where the
+// system would otherwise end the program.  Where standard output is a
+// pipe, lets it hold more, if the system allows, so that the tools wait
+// for its reader less often.
+standard_streams prepare_process();
 
 // Open a file in binary form; -1 when it cannot be opened.  A folder is
 // not a file and cannot be opened, as on DOS, and neither can a file that
@@ -114,6 +124,30 @@ inline bool same_storage(const file_identity& a, const file_identity& b)
         return false;
     return !a.device_known || !b.device_known || a.device == b.device;
 }
+
+// Where a run writes a file that it makes while it reads another.  In
+// place, as create_for_writing does; or aside, in a new file of a unique
+// name in the same folder, which takes the place of the file of that name
+// only in finish_output, so that nothing the run reads is lost.
+enum class output_place { in_place, aside };
+// Aside where the input and an existing file to be written, which
+// same_storage finds apart, may still be one file under two names that
+// the system cannot bring together (DOS: files on two drives, since one
+// folder can be reached under two drive letters); in place on Linux and
+// Windows, where same_storage decides.
+output_place place_of_output(const file_identity& input, const file_identity& output);
+// Creates the file in that place; -1 when it cannot be had (aside, also
+// when the file of that name cannot be written).
+int create_output(const char* name, output_place place);
+// Closes a file of create_output, after the input is closed; `whole` is
+// false after a run that failed.  A file written in place is only closed.
+// A file written aside takes the place of the file of its name when
+// `whole`: that file is deleted, and this one given its name.  Else, or
+// when that file cannot be deleted, this one is deleted, and that file
+// left as it was; a rename that fails after keeps this one under its own
+// name, as it may hold all that is left of the input.  False when the
+// close or taking the place failed.
+bool finish_output(int fd, bool whole);
 
 bool is_terminal(int fd);
 

@@ -81,21 +81,33 @@ void widen_if_pipe(int fd)
 
 } // namespace
 
-void prepare_process()
+standard_streams prepare_process()
 {
+    standard_streams streams;
     for (int fd = standard_input; fd <= standard_error; ++fd) {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
             continue;
-        const int opened = ::open("/dev/null", O_RDONLY);
-        // Left closed, the descriptor would go to the next file opened,
-        // and a message or a listing into it.
-        if (opened < 0)
-            std::exit(EXIT_FAILURE);
-        if (opened != fd)
+        // The open takes the lowest descriptor free: above `fd` where `fd`
+        // was open after all, below it where a lower one was left closed,
+        // and then the lowest free from `fd` on is the one.
+        int opened = ::open("/dev/null", O_RDONLY);
+        if (opened >= 0 && opened < fd) {
+            const int moved = ::fcntl(opened, F_DUPFD, fd);
             ::close(opened);
+            opened = moved;
+        }
+        if (opened >= 0 && opened != fd)
+            ::close(opened);
+        if (opened >= fd)
+            continue;
+        if (fd == standard_error)
+            std::exit(EXIT_FAILURE);
+        if (fd == standard_output)
+            streams.has_output = false;
     }
     widen_if_pipe(standard_output);
     ::signal(SIGXFSZ, SIG_IGN);
+    return streams;
 }
 
 int open_for_reading(const char* name)
@@ -123,6 +135,22 @@ int create_for_writing(const char* name)
     if (fd >= 0)
         widen_if_pipe(fd);
     return fd;
+}
+
+// same_storage decides here: no output is written aside.
+output_place place_of_output(const file_identity&, const file_identity&)
+{
+    return output_place::in_place;
+}
+
+int create_output(const char* name, output_place)
+{
+    return create_for_writing(name);
+}
+
+bool finish_output(int fd, bool)
+{
+    return close(fd);
 }
 
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size)

@@ -1,4 +1,5 @@
 #include "common/system.hpp"
+#include "common/system_windows.hpp"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -112,19 +113,13 @@ std::optional<file_identity> identity_of_handle(HANDLE handle)
     return file_identity{};
 }
 
-// The longest path that Windows' wide calls take, with its terminating NUL.
-constexpr std::size_t longest_path = 32768;
-using path_buffer = std::array<wchar_t, longest_path>;
-
 bool starts_with(const wchar_t* text, std::wstring_view head)
 {
     return std::wstring_view(text).substr(0, head.size()) == head;
 }
 
-// `name`, read in the code page that the runtime reads names in, as a full
-// path in the \\?\ form, to which no limit of MAX_PATH characters applies:
-// the runtime opens longer names, so the same-file check must see them
-// too.  Points into `full`, or is null when there is no such path.
+} // namespace
+
 const wchar_t* long_form(const char* name, path_buffer& wide, path_buffer& full)
 {
     if (::MultiByteToWideChar(CP_ACP, 0, name, -1, wide.data(), static_cast<int>(longest_path)) == 0)
@@ -147,22 +142,25 @@ const wchar_t* long_form(const char* name, path_buffer& wide, path_buffer& full)
     return start;
 }
 
-} // namespace
-
-void prepare_process()
+standard_streams prepare_process()
 {
     ::_set_invalid_parameter_handler(ignore_invalid_parameter);
+    standard_streams streams;
     for (int fd = standard_input; fd <= standard_error; ++fd) {
         if (!has_handle(fd)) {
             const int opened = ::_open("NUL", _O_RDONLY | _O_BINARY);
-            if (opened >= 0 && opened != fd) {
-                ::_dup2(opened, fd);
+            const bool had = opened == fd || (opened >= 0 && ::_dup2(opened, fd) == 0);
+            if (opened >= 0 && opened != fd)
                 ::_close(opened);
-            }
+            if (!had && fd == standard_error)
+                std::exit(EXIT_FAILURE);
+            if (!had && fd == standard_output)
+                streams.has_output = false;
         }
         // Text mode would turn each CR LF that the tools write into CR CR LF.
         ::_setmode(fd, _O_BINARY);
     }
+    return streams;
 }
 
 int open_for_reading(const char* name)
@@ -181,6 +179,22 @@ int create_for_writing(const char* name)
     return after_interruptions([&] {
         return ::_open(name, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     });
+}
+
+// same_storage decides here: no output is written aside.
+output_place place_of_output(const file_identity&, const file_identity&)
+{
+    return output_place::in_place;
+}
+
+int create_output(const char* name, output_place)
+{
+    return create_for_writing(name);
+}
+
+bool finish_output(int fd, bool)
+{
+    return close(fd);
 }
 
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size)

@@ -78,9 +78,12 @@ void check_not_standard_output(const todo::descriptor& file, const char* name)
 
 int main(int argc, char* argv[])
 {
-    todo::sys::prepare_process();
+    const auto streams = todo::sys::prepare_process();
     if (argc != 2)
         fail(usage_message(program_name(argc, argv)));
+    // A standard output that is not there would go to the file opened.
+    if (!streams.has_output)
+        fail(cannot_write_output);
     const char* name = argv[1];
     todo::descriptor file(todo::sys::open_for_reading(name));
     if (!file)

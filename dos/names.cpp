@@ -46,7 +46,8 @@ std::uint64_t file_key(std::string_view true_name)
         }
         // One part of the path, up to the next separator: a drive as it
         // stands, a name cut to eight characters and what follows its
-        // first dot to three.
+        // first dot to three.  DOS opens "TODO." as "TODO": the dot of an
+        // empty extension is no part of the name.
         const char* part_end = at;
         while (part_end != end && !parts_path(*part_end))
             ++part_end;
@@ -56,12 +57,29 @@ std::uint64_t file_key(std::string_view true_name)
         const bool drive = dot - at == 2 && at[1] == ':';
         for (const char* c = at; c != dot && (drive || c - at < static_cast<std::ptrdiff_t>(longest_base)); ++c)
             key.add(*c);
-        if (dot != part_end) {
+        if (dot != part_end && dot + 1 != part_end) {
             key.add('.');
             for (const char* c = dot + 1; c != part_end && c - dot <= static_cast<std::ptrdiff_t>(longest_extension); ++c)
                 key.add(*c);
         }
         at = part_end;
+    }
+    return key.key();
+}
+
+std::uint64_t drive_key(std::string_view true_name)
+{
+    key_maker key;
+    const char* at = true_name.data();
+    const char* const end = at + true_name.size();
+    // "\\SERVER\SHARE" is the drive of a name on the network, which
+    // begins with two separators.
+    const bool network = true_name.size() >= 2 && parts_path(at[0]) && parts_path(at[1]);
+    std::size_t separators_left = network ? 4 : 1;
+    for (; at != end; ++at) {
+        if (parts_path(*at) && --separators_left == 0)
+            break;
+        key.add(parts_path(*at) ? '\\' : *at);
     }
     return key.key();
 }

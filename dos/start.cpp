@@ -90,11 +90,6 @@ std::string_view command_tail()
     return {tail, tail_size};
 }
 
-[[gnu::weak]] arguments expand_arguments(arguments given)
-{
-    return given;
-}
-
 } // namespace todo::dos
 
 // Bits 12 to 15 of the flags stay set on an 8086 or 8088 and stay clear on
@@ -175,6 +170,5 @@ extern "C" void todo_dos_start(std::uint32_t psp)
     argument_values[count] = nullptr;
     for (init_function* init = __init_array_start; init != __init_array_end; ++init)
         (*init)();
-    const arguments given = expand_arguments({static_cast<int>(count), argument_values});
-    std::exit(main(given.count, given.values));
+    std::exit(main(static_cast<int>(count), argument_values));
 }

@@ -7,17 +7,6 @@
 
 namespace todo::dos {
 
-// The program's arguments, argument 0 first, and a null pointer after them.
-struct arguments {
-    int count;
-    char** values;
-};
-
-// The arguments main is given.  This definition gives them as they were
-// split; a program linked with dos/wildcards.cpp (lbllist) gets its
-// wildcards expanded instead.
-arguments expand_arguments(arguments given);
-
 // The command tail as DOS passed it, up to its CR.
 std::string_view command_tail();
 
@@ -25,6 +14,12 @@ std::string_view command_tail();
 void start_heap();
 // The heap of malloc, realloc and free.
 const heap& program_heap();
+
+// Closes and deletes the temporary file of an unfinished conversion, if
+// there is one (vaskel's new file, written aside where it may be the old
+// one under another drive letter); uses no heap and may be called at any
+// time, from the break handler too.
+void discard_unfinished_output();
 
 // Called as the program ends, by exit() and so after main returns.  It
 // does nothing, but in a program linked with dos/memory_report.cpp, which

@@ -1,20 +1,24 @@
 // Linked into lbllist only, the one program that takes any number of
-// names: expands * and ? in its arguments with DOS's search for names
-// (int 21h functions 4Eh and 4Fh), as lbllist.exe has the Windows runtime
-// do.  Each name found keeps the folder part of the argument as it was
-// typed; the names of one argument are sorted, and an argument that
-// matches nothing is kept as it stands.
+// names: the names of an argument with * or ? are found with DOS's search
+// (int 21h functions 4Eh and 4Fh) as they are listed, one at a time, in
+// the order DOS finds them, as lbllist.exe has the Windows runtime expand
+// them.  Each name found keeps the drive and folder part of the argument
+// as it was typed.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
+#include "common/argument_names.hpp"
+#include "dos/command_line.hpp"
 #include "dos/dos_calls.hpp"
-#include "dos/start.hpp"
 
-namespace todo::dos {
+namespace todo::sys {
 namespace {
+
+using dos::call_dos;
+using dos::offset_of;
+using dos::registers;
 
 // What functions 4Eh and 4Fh leave in the disk transfer area.
 struct [[gnu::packed]] found_name {
@@ -29,20 +33,30 @@ struct [[gnu::packed]] found_name {
 // Files, hidden and system files and folders, as Windows finds them.
 constexpr std::uint16_t every_kind = 0x16;
 
+// DOS error codes of a search that matches nothing.
+constexpr std::uint16_t file_not_found = 2;
+constexpr std::uint16_t path_not_found = 3;
+constexpr std::uint16_t no_such_drive = 15;
+constexpr std::uint16_t no_more_files = 18;
+
+// A program goes through its arguments once, so the search in progress is
+// the program's.  DOS keeps its place in the disk transfer area, which is
+// set to the program's own before each step: DOS's is at offset 80h of
+// the PSP, over the command tail, and nothing that opens or reads a file
+// may move it between the steps unseen.
+found_name found{};
+const char* searched = nullptr;
+std::size_t folder = 0;
+bool listed_any = false;
+char name[dos::longest_tail + sizeof found.name + 1];
+std::uint16_t search_error = 0;
+
 bool has_wildcard(const char* argument)
 {
     for (; *argument != '\0'; ++argument)
         if (*argument == '*' || *argument == '?')
             return true;
     return false;
-}
-
-// As strcmp, by unsigned bytes.
-int compare(const char* a, const char* b)
-{
-    for (; *a != '\0' && *a == *b; ++a, ++b) {
-    }
-    return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
 }
 
 // The drive and folder part of a name, up to its last \, / or colon.
@@ -52,93 +66,79 @@ std::size_t folder_part(const char* argument)
     for (std::size_t i = 0; argument[i] != '\0'; ++i)
         if (argument[i] == '\\' || argument[i] == '/' || argument[i] == ':')
             part = i + 1;
-    return part;
+    return part < dos::longest_tail ? part : dos::longest_tail;
 }
 
-bool is_dot_name(const char* name)
+bool is_dot_name(const char* text)
 {
-    return compare(name, ".") == 0 || compare(name, "..") == 0;
+    return text[0] == '.' && (text[1] == '\0' || (text[1] == '.' && text[2] == '\0'));
 }
 
-void sort_names(char** first, char** last)
+bool matches_nothing(std::uint16_t error)
 {
-    for (char** next = first + 1; next < last; ++next)
-        for (char** at = next; at > first && compare(at[-1], at[0]) > 0; --at) {
-            char* const swapped = at[-1];
-            at[-1] = at[0];
-            at[0] = swapped;
-        }
+    return error == file_not_found || error == path_not_found || error == no_such_drive || error == no_more_files;
 }
 
-class argument_list {
-public:
-    bool add(char* argument)
-    {
-        if (count_ + 2 > room_) {
-            const std::size_t room = room_ * 2 + 8;
-            auto* const grown = static_cast<char**>(std::realloc(values_, room * sizeof(char*)));
-            if (grown == nullptr)
-                return false;
-            values_ = grown;
-            room_ = room;
-        }
-        values_[count_++] = argument;
-        values_[count_] = nullptr;
-        return true;
-    }
-    char** values() const { return values_; }
-    std::size_t count() const { return count_; }
-
-private:
-    char** values_ = nullptr;
-    std::size_t count_ = 0;
-    std::size_t room_ = 0;
-};
-
-// Adds the names that `pattern` matches; false when memory ran short.
-bool add_matches(argument_list& list, const char* pattern, found_name& found)
+// One step of the search, 4Eh with `pattern` to begin it or 4Fh to go on;
+// false with search_error set when DOS found no further name.
+bool search(std::uint16_t function, const char* pattern)
 {
-    const std::size_t folder = folder_part(pattern);
-    const std::size_t first = list.count();
-    registers r;
-    r.ax = 0x4e00;
-    r.cx = every_kind;
-    r.dx = offset_of(pattern);
-    for (bool more = call_dos(r); more; more = call_dos(r)) {
-        r = registers{};
-        r.ax = 0x4f00;
-        if (is_dot_name(found.name))
-            continue;
-        const std::size_t size = std::strlen(found.name);
-        auto* const name = static_cast<char*>(std::malloc(folder + size + 1));
-        if (name == nullptr)
-            return false;
-        std::memcpy(name, pattern, folder);
-        std::memcpy(name + folder, found.name, size + 1);
-        if (!list.add(name))
-            return false;
-    }
-    sort_names(list.values() + first, list.values() + list.count());
-    return true;
-}
-
-} // namespace
-
-arguments expand_arguments(arguments given)
-{
-    found_name found{};
     registers r;
     r.ax = 0x1a00;
     r.dx = offset_of(&found);
     call_dos(r);
-    argument_list list;
-    for (int i = 0; i < given.count; ++i) {
-        const std::size_t before = list.count();
-        const bool expanded = i > 0 && has_wildcard(given.values[i]) && add_matches(list, given.values[i], found);
-        if ((!expanded || list.count() == before) && !list.add(given.values[i]))
-            return given;
-    }
-    return {static_cast<int>(list.count()), list.values()};
+    r = registers{};
+    r.ax = function;
+    r.cx = every_kind;
+    r.dx = offset_of(pattern);
+    if (call_dos(r))
+        return true;
+    search_error = r.ax;
+    return false;
 }
 
-} // namespace todo::dos
+const char* name_found()
+{
+    std::memcpy(name, searched, folder);
+    std::memcpy(name + folder, found.name, sizeof found.name);
+    name[folder + sizeof found.name] = '\0';
+    return name;
+}
+
+} // namespace
+
+const char* argument_names::next()
+{
+    for (;;) {
+        if (searched == nullptr) {
+            if (next_ == end_)
+                return nullptr;
+            const char* const argument = *next_++;
+            if (!has_wildcard(argument))
+                return argument;
+            if (!search(0x4e00, argument)) {
+                if (!matches_nothing(search_error) && failed_search_ == nullptr)
+                    failed_search_ = argument;
+                return argument;
+            }
+            searched = argument;
+            folder = folder_part(argument);
+            listed_any = false;
+        } else if (!search(0x4f00, searched)) {
+            if (search_error != no_more_files && failed_search_ == nullptr)
+                failed_search_ = searched;
+            const char* const pattern = searched;
+            searched = nullptr;
+            // Only . and .. matched.
+            if (!listed_any)
+                return pattern;
+            continue;
+        }
+        if (!is_dot_name(found.name)) {
+            listed_any = true;
+            return name_found();
+        }
+    }
+}
+
+} // namespace todo::sys

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/argument_names.hpp"
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
 #include "common/system.hpp"
@@ -13,34 +14,52 @@ namespace {
 constexpr std::string_view cannot_write_output = "cannot write standard output\n";
 constexpr std::string_view out_of_memory = "out of memory\n";
 
+void report(std::string_view message)
+{
+    todo::write_dos_text(todo::sys::standard_error, message);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    todo::sys::prepare_process();
+    const auto streams = todo::sys::prepare_process();
+    // A standard output that is not there would go to the first file
+    // opened, so the run ends before it.
+    if (argc > 1 && !streams.has_output) {
+        report(cannot_write_output);
+        return EXIT_FAILURE;
+    }
     todo::text_writer out(todo::sys::standard_output);
-    // The writer's buffer is all the memory that a listing takes, so a
-    // shortage comes before the first name, if at all.
+    // The writer's buffer is all the memory that a listing takes: every
+    // put copies in parts, so it never grows, and a shortage comes before
+    // the first name or not at all.
     if (argc > 1 && !out.has_memory()) {
-        todo::write_dos_text(todo::sys::standard_error, out_of_memory);
+        report(out_of_memory);
         return EXIT_FAILURE;
     }
     todo::label_field field{};
-    for (int i = 1; i < argc && !out.dropping(); ++i) {
-        const std::string_view label = todo::read_label(argv[i], field);
-        out.put(argv[i]);
-        out.put('\t');
+    todo::sys::argument_names names(argc, argv);
+    for (const char* name = names.next(); name != nullptr && !out.dropping(); name = names.next()) {
+        const std::string_view label = todo::read_label(name, field);
+        out.put(name);
+        out.put("\t");
         out.put(label);
-        out.put('\n');
+        out.put("\n");
     }
 
     const bool flushed = out.flush();
-    const bool closed = todo::close_standard_output(out.wrote_anything());
-    if (out.out_of_memory())
-        todo::write_dos_text(todo::sys::standard_error, out_of_memory);
-    if (!closed || !flushed) {
-        todo::write_dos_text(todo::sys::standard_error, cannot_write_output);
+    if (!todo::close_standard_output(out.wrote_anything()) || !flushed) {
+        report(cannot_write_output);
         return EXIT_FAILURE;
     }
-    return out.out_of_memory() ? EXIT_FAILURE : EXIT_SUCCESS;
+    // Output lost matters most: a failed search is told only where all
+    // that was listed was written.
+    if (names.failed_search() != nullptr) {
+        report("cannot list every match of ");
+        report(names.failed_search());
+        report("\n");
+        return EXIT_FAILURE;
+    }
+    return EXIT_SUCCESS;
 }

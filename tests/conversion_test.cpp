@@ -108,6 +108,9 @@ const std::vector<conversion_case> conversion_cases = {
      "\r\na,1,0,t1,t2,t3,0,1,0,\r\n"},
     {"unit byte that is no digit", "~\n" + record("0 A", "x 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,72,0,\r\n"},
     {"unit digit 9", "~\n" + record("0 A", "9 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,9,0,\r\n"},
+    {"unit byte : past 9 gives 10", "~\n" + record("0 A", ": 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,10,0,\r\n"},
+    {"unit byte ? gives 15", "~\n" + record("0 A", "? 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,15,0,\r\n"},
+    {"unit byte / before 0 gives -1", "~\n" + record("0 A", "/ 5", "") + "~\n", "\r\na,1,0,t1,t2,t3,5,-1,0,\r\n"},
     {"category byte wrapping to a line feed in a record", "~\n\xd9 A\nt1\nt2\nt3\n1 1\n\n~\n",
      "\r\n\r\n,1,0,t1,t2,t3,1,1,0,\r\n"},
     {"separator as the fifth line drops the front", "~\n0 A\nt1\nt2\nt3\n~\n" + record("1 B", "1 1", "") + "~\n",
@@ -145,7 +148,7 @@ TEST_P(Conversion, WritesTheExpectedNewFile)
 // From one byte, through the few KiB of a DOS program's blocks, to the
 // programs' own.
 INSTANTIATE_TEST_SUITE_P(BlockSizes, Conversion,
-                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
+                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size));
 
 TEST(Conversion, KeepsEveryNoteOfAVeryLongRecord)
 {
@@ -207,7 +210,7 @@ TEST_P(LongLines, AreConvertedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines,
-                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size, 320 * 1024,
+                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size, 320 * 1024,
                                            1024 * 1024));
 
 // A record whose line 0 is begun in the last few bytes of a block, with
@@ -218,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines,
 // them the room runs out while the front is still held.
 TEST(Conversion, CarriesAFrontBegunAtABlocksEndIntoAFullBlock)
 {
-    for (const std::size_t block_size : {std::size_t{4096}, std::size_t{64 * 1024}, default_block_size}) {
+    for (const std::size_t block_size : {std::size_t{4096}, std::size_t{64 * 1024}, sys::block_size}) {
         for (std::size_t short_categories = 0; short_categories <= 160; short_categories += 4) {
             for (const std::size_t before_end : {3u, 6u}) {
                 for (const std::size_t past_end : {0u, 4u}) {
@@ -265,6 +268,40 @@ TEST(Conversion, WritesTheNotesAfterAFrontSetAsideIsLetGo)
         old_data += "~\n";
         new_data += "\r\n";
         EXPECT_TRUE(same_bytes(new_data, convert_in_memory(old_data, block_size)));
+    }
+}
+
+// A category line begun at a block's end and carried on through the next
+// blocks, at every length up to past twice the writer's buffer, so that
+// for one of them its carried part fills the buffer to its very end and
+// its line end needs room claimed anew.  Category lines before it, over
+// one block or more and cut into fewer or more lines, move where the
+// writer stands when it begins.  The line ends with a line feed, or with
+// the data.  Only the sanitizers see a write past the buffer.
+TEST(Conversion, EndsACarriedCategoryLineThatFillsTheWritersBuffer)
+{
+    constexpr std::size_t block_size = 64;
+    const std::string head = "0 xyz";
+    for (const std::size_t blocks : {1u, 2u, 5u}) {
+        const std::size_t before = blocks * block_size - head.size();
+        for (const std::size_t lines : {1u, 3u, 11u}) {
+            std::string old_data;
+            for (std::size_t line = 0; line < lines; ++line) {
+                const std::size_t left = before - old_data.size();
+                old_data += std::string(line + 1 < lines ? left / (lines - line) - 1 : left - 1, '5') + "\n";
+            }
+            ASSERT_EQ(old_data.size(), before);
+            old_data += head;
+            for (std::size_t carried = 0; carried < 2000; ++carried) {
+                for (const std::string ending : {"\n~\n", ""}) {
+                    SCOPED_TRACE(std::to_string(lines) + " category lines in " + std::to_string(blocks) +
+                                 " blocks before, " + std::to_string(carried) + " bytes carried, ended by " +
+                                 (ending.empty() ? "the data's end" : "a line feed"));
+                    const std::string data = old_data + std::string(carried, 'c') + ending;
+                    ASSERT_TRUE(same_bytes(model::conversion(data), convert_in_memory(data, block_size)));
+                }
+            }
+        }
     }
 }
 

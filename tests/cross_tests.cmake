@@ -8,6 +8,7 @@ todo_require(${TODO_QEMU})
 
 add_executable(todo_tests
     test_files.cpp
+    byte_scan_test.cpp
     conversion_test.cpp
     dos_text_test.cpp
     dos_text_posix_test.cpp
@@ -17,6 +18,13 @@ add_executable(todo_tests
     system_test.cpp)
 target_link_libraries(todo_tests PRIVATE todo_in_memory todo_label GTest::gtest_main todo_warnings)
 add_test(NAME cross_unit_tests COMMAND todo_tests --gtest_brief=1)
+# On 32-bit x86 the byte scans take SSE2 where the processor has it, which
+# qemu's own processor does; a Pentium III has none, so there the word
+# forms are chosen at the start.
+if(CMAKE_SYSTEM_PROCESSOR STREQUAL "i686")
+    add_test(NAME cross_unit_tests_without_sse2
+        COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} -cpu pentium3 $<TARGET_FILE:todo_tests> --gtest_brief=1)
+endif()
 
 add_subdirectory(fuzz)
 

@@ -3,11 +3,15 @@
 // on long lines, and the longest line of each kind that each tool takes
 // before memory runs short.  Every run is checked as the other DOS tests
 // check theirs; what is measured is printed.  TODO_DOS_BLOCK_SIZE names
-// the programs' block size, for the printout.
+// the programs' block size, for the printout.  With TODO_DOS_README naming
+// the README, whose figures are those of the programs' own block size, the
+// figures it gives of the heap and the stack are held to what is measured.
 
+#include <algorithm>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -80,10 +84,10 @@ void print_use(const std::string& what, const case_end& end)
     std::cout << "\n";
 }
 
-TEST(DosMemory, ReportsThePeaksAndTheLongestLines)
+// The runs whose peaks the README and the design notes give: the first
+// is vaskel's, the second csvlist's, the last lbllist's.
+std::vector<dos_case> peak_cases()
 {
-    if (!dosbox_run::reports_memory())
-        GTEST_SKIP() << "the programs of this build do not report their memory (TODO_DOS_MEMORY_REPORT)";
     std::vector<dos_case> cases;
     const std::string many_blocks = tables::file_of_many_blocks();
     const auto long_and_short = tables::many_long_and_short_lines();
@@ -110,6 +114,89 @@ TEST(DosMemory, ReportsThePeaksAndTheLongestLines)
     }
     for (auto& c : cases)
         c = may_run_short(c);
+    return cases;
+}
+
+// 5280 as the README writes it: 5,280.
+std::string with_thousands(std::size_t number)
+{
+    const std::string digits = std::to_string(number);
+    std::string written;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            written += ',';
+        written += digits[i];
+    }
+    return written;
+}
+
+// `text` with each run of white space as one space, as the lines of a
+// paragraph read.
+std::string as_one_line(const std::string& text)
+{
+    std::string line;
+    for (const char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\t';
+        if (!space)
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    return line;
+}
+
+// The README's figures of the programs' stack, and of their heap at its
+// peak, are what the programs of this build report.  Where they are not,
+// the figures measured are printed as the README gives them.  (Its size
+// of the heap is that of the programs without the report, whose data
+// takes some of it.)
+TEST(DosMemory, MatchesTheFiguresOfTheReadme)
+{
+    if (!dosbox_run::reports_memory())
+        GTEST_SKIP() << "the programs of this build do not report their memory (TODO_DOS_MEMORY_REPORT)";
+    const char* readme_file = std::getenv("TODO_DOS_README");
+    if (readme_file == nullptr)
+        GTEST_SKIP() << "no README is named (TODO_DOS_README): its figures are of the programs' own blocks";
+    const std::vector<dos_case> cases = peak_cases();
+    dosbox_run run("readme");
+    run.run(cases);
+    ASSERT_EQ(run.ends().size(), cases.size());
+    std::vector<memory_use> uses;
+    for (const auto& end : run.ends()) {
+        ASSERT_TRUE(end.memory.has_value());
+        uses.push_back(*end.memory);
+    }
+    const memory_use& vaskel = uses.front();
+    const memory_use& csvlist = uses[1];
+    const memory_use& lbllist = uses.back();
+    const std::vector<std::string> figures = {
+        "| stack, at the top | " + with_thousands(vaskel.stack_size) + " bytes | " +
+            with_thousands(csvlist.stack_size) + " bytes | " + with_thousands(lbllist.stack_size) + " bytes |",
+        "`vaskel` takes " + with_thousands(vaskel.heap) + " bytes of its heap at its peak, `csvlist` " +
+            with_thousands(csvlist.heap) + " on its conversion, `lbllist` " + with_thousands(lbllist.heap) +
+            " on ten files",
+    };
+    const std::string readme = as_one_line(test::read_file(readme_file));
+    for (const auto& figure : figures)
+        EXPECT_NE(readme.find(figure), std::string::npos)
+            << readme_file << ", section MS-DOS, does not give what was measured:\n" << figure;
+
+    std::smatch stated;
+    const std::regex stack_stated("The tools use less than ([0-9,]+) bytes of their stack");
+    ASSERT_TRUE(std::regex_search(readme, stated, stack_stated)) << "the README tells no stack use";
+    std::string digits = stated[1];
+    digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    std::size_t most_stack = 0;
+    for (const auto& use : uses)
+        most_stack = std::max(most_stack, use.stack);
+    EXPECT_LT(most_stack, std::stoul(digits)) << "the tools use " << with_thousands(most_stack) << " bytes of their stack";
+}
+
+TEST(DosMemory, ReportsThePeaksAndTheLongestLines)
+{
+    if (!dosbox_run::reports_memory())
+        GTEST_SKIP() << "the programs of this build do not report their memory (TODO_DOS_MEMORY_REPORT)";
+    std::vector<dos_case> cases = peak_cases();
     const std::size_t peaks = cases.size();
 
     std::vector<ladder> ladders = {

@@ -97,6 +97,11 @@ TEST(DosFileKey, IsTheSameForEverySpellingOfAName)
         {"C:\\LISTS\\TODO.TXT", "c:\\lists\\todo.txt", "C:/LISTS/TODO.TXT", "C:\\Lists\\Todo.Txt"},
         {"C:\\TODOLIST.TXT", "C:\\TODOLISTX.TXT", "C:\\TODOLIST.TXTX"},
         {"C:\\LONGFOLDER\\A", "C:\\LONGFOLDERNAME\\A"},
+        // DOS drops the dot of an empty extension, of a folder's too.
+        {"C:\\TODO", "C:\\TODO.", "c:\\todo."},
+        {"C:\\TODOLIST", "C:\\TODOLISTX.", "C:\\TODOLIST."},
+        {"C:\\SUB\\OLD.TXT", "C:\\SUB.\\OLD.TXT", "c:\\sub./old.txt"},
+        {"C:\\A\\B\\C", "C:\\A.\\B.\\C.", "C:\\A\\B.\\C"},
     };
     for (const auto& names : same)
         for (const auto& name : names)
@@ -108,6 +113,7 @@ TEST(DosFileKey, TellsDifferentFilesApart)
     const std::vector<std::string> names = {
         "C:\\TODO.TXT", "D:\\TODO.TXT", "C:\\TODO.CSV", "C:\\TODO",    "C:\\TODO.TX",
         "C:\\A\\TODO.TXT", "C:\\TODOLIS.TXT", "C:\\TODO.TXT\\X", "C:\\AB\\C", "C:\\A\\BC",
+        "C:\\TODO\\X", "C:\\TODOX", "C:\\TODO.X", "C:\\TODO.\\X.TXT", "C:\\TODOX.TXT",
         // Only letters have a case: '{' is not a lower-case '['.
         "C:\\{.TXT", "C:\\[.TXT",
     };
@@ -116,6 +122,27 @@ TEST(DosFileKey, TellsDifferentFilesApart)
             EXPECT_NE(dos::file_key(names[i]), dos::file_key(names[j])) << names[i] << " and " << names[j];
     for (const auto& name : names)
         EXPECT_EQ(dos::file_key(name) >> 63, 0u) << name;
+}
+
+TEST(DosDriveKey, IsOneForEveryNameOnADrive)
+{
+    const std::vector<std::vector<std::string>> same = {
+        {"C:\\TODO.TXT", "c:\\lists\\todo.txt", "C:", "C:/A/B"},
+        {"\\\\SERVER\\SHARE\\TODO.TXT", "\\\\server\\share\\lists\\todo.txt", "//SERVER/SHARE/A"},
+        {"\\TODO.TXT", ""},
+    };
+    for (const auto& names : same)
+        for (const auto& name : names)
+            EXPECT_EQ(dos::drive_key(name), dos::drive_key(names.front())) << name;
+}
+
+TEST(DosDriveKey, TellsDrivesAndSharesApart)
+{
+    const std::vector<std::string> names = {"C:\\TODO.TXT", "E:\\TODO.TXT", "\\\\SERVER\\SHARE\\TODO.TXT",
+                                            "\\\\SERVER\\OTHER\\TODO.TXT", "\\\\OTHER\\SHARE\\TODO.TXT", "\\TODO.TXT"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        for (std::size_t j = i + 1; j < names.size(); ++j)
+            EXPECT_NE(dos::drive_key(names[i]), dos::drive_key(names[j])) << names[i] << " and " << names[j];
 }
 
 // A heap over memory of its own, 8-aligned as DOS's data segment is.
@@ -228,6 +255,116 @@ TEST(DosHeap, HasNoMemoryWhenGivenTooLittle)
     }
     dos::heap unset;
     EXPECT_EQ(unset.allocate(1), nullptr);
+}
+
+// Exact bounds of the heap's blocks: a block's header is two words, which
+// are also its alignment, and the smallest block is two headers.
+constexpr std::size_t header = 2 * sizeof(std::size_t);
+constexpr std::size_t smallest_block = 2 * header;
+
+// Memory aligned as a block is, for a heap laid anywhere in it.
+struct aligned_memory {
+    alignas(header) std::array<char, 4096> bytes;
+    char* at(std::size_t offset) { return bytes.data() + offset; }
+};
+
+TEST(DosHeap, HoldsOneBlockInExactlyTheSmallestBlock)
+{
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(smallest_block));
+    EXPECT_EQ(heap.size(), smallest_block);
+    EXPECT_EQ(heap.largest_free(), smallest_block - header);
+    EXPECT_EQ(heap.allocate(smallest_block - header), memory.at(header));
+    EXPECT_EQ(heap.allocate(1), nullptr);
+
+    dos::heap one_short(memory.at(0), memory.at(smallest_block - 1));
+    EXPECT_EQ(one_short.size(), 0u);
+    EXPECT_EQ(one_short.allocate(1), nullptr);
+}
+
+// Its range starts at the first aligned byte of the memory given and ends
+// at the last aligned one.
+TEST(DosHeap, TakesTheAlignedPartOfTheMemoryGiven)
+{
+    struct range_case {
+        std::size_t begin, end;
+        std::size_t first_block; // where the range starts
+        std::size_t size;
+    };
+    const std::vector<range_case> cases = {
+        {0, 10 * header, 0, 10 * header},
+        {1, 10 * header, header, 9 * header},
+        {header - 1, 10 * header + header - 1, header, 9 * header},
+        {header, 10 * header + 1, header, 9 * header},
+        {header + 1, 4 * header, 2 * header, smallest_block},
+        {header + 1, 4 * header - 1, 2 * header, 0},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE("memory from " + std::to_string(row.begin) + " to " + std::to_string(row.end));
+        aligned_memory memory;
+        dos::heap heap(memory.at(row.begin), memory.at(row.end));
+        EXPECT_EQ(heap.size(), row.size);
+        void* const block = heap.allocate(1);
+        EXPECT_EQ(block, row.size > 0 ? memory.at(row.first_block + header) : nullptr);
+        EXPECT_EQ(heap.peak(), row.size > 0 ? smallest_block : 0u);
+    }
+}
+
+// A block cut from a free one leaves the rest a block of its own where it
+// can be one, the smallest block included, else takes it all.
+TEST(DosHeap, SplitsOffARestOfExactlyTheSmallestBlock)
+{
+    constexpr std::size_t range = 16 * header;
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(range));
+    void* const first = heap.allocate(range - smallest_block - header);
+    ASSERT_EQ(first, memory.at(header));
+    EXPECT_EQ(heap.peak(), range - smallest_block);
+    EXPECT_EQ(heap.largest_free(), smallest_block - header);
+    EXPECT_EQ(heap.allocate(smallest_block - header), memory.at(range - smallest_block + header));
+
+    dos::heap whole(memory.at(0), memory.at(range));
+    EXPECT_EQ(whole.allocate(range - smallest_block), memory.at(header)) << "a rest of one header is no block";
+    EXPECT_EQ(whole.peak(), range);
+    EXPECT_EQ(whole.allocate(1), nullptr);
+}
+
+TEST(DosHeap, GrowsABlockInPlaceWhereTheFreeBlocksAfterItFitExactly)
+{
+    constexpr std::size_t range = 16 * header;
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(range));
+    char* const first = static_cast<char*>(heap.allocate(header));
+    void* const second = heap.allocate(header);
+    void* const third = heap.allocate(header);
+    ASSERT_EQ(third, memory.at(2 * smallest_block + header));
+    std::memcpy(first, "kept", 5);
+    heap.release(second);
+    EXPECT_EQ(heap.reallocate(first, 2 * smallest_block - header), first) << "the free block after it is just enough";
+    EXPECT_STREQ(first, "kept");
+    EXPECT_EQ(heap.allocate(1), memory.at(3 * smallest_block + header)) << "the grown block took all of it";
+
+    dos::heap top(memory.at(0), memory.at(range));
+    char* const only = static_cast<char*>(top.allocate(1));
+    EXPECT_EQ(top.reallocate(only, range - header), only) << "the top block grows to the range's end";
+    EXPECT_EQ(top.peak(), range);
+    EXPECT_EQ(top.reallocate(only, range - header + 1), nullptr);
+}
+
+TEST(DosHeap, GivesTheOldBlockBackWhenAGrowthMovesIt)
+{
+    constexpr std::size_t range = 32 * header;
+    aligned_memory memory;
+    dos::heap heap(memory.at(0), memory.at(range));
+    char* const first = static_cast<char*>(heap.allocate(header));
+    void* const second = heap.allocate(header);
+    ASSERT_EQ(second, memory.at(smallest_block + header));
+    std::memcpy(first, "moved", 6);
+    char* const moved = static_cast<char*>(heap.reallocate(first, 4 * header));
+    EXPECT_EQ(moved, memory.at(2 * smallest_block + header)) << "the second block stands in the way";
+    EXPECT_STREQ(moved, "moved");
+    EXPECT_EQ(heap.allocate(header), first) << "where the block stood is free again";
+    EXPECT_EQ(heap.largest_free(), range - 2 * smallest_block - 5 * header - header);
 }
 
 // A size that, with its header, would not fit in the address space.

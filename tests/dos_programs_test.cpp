@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,31 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         dos_case c{.what = "the old file as " + spelling, .program = "VASKEL", .arguments = "TODO.TXT " + spelling, .output = "-", .inputs = {{"TODO.TXT", small_list}}, .folders = {"SUB"}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
         cases.push_back(c);
     }
+    // DOS opens TODO. as TODO, and SUB.\OLD.TXT as SUB\OLD.TXT.
+    for (const auto& [old_name, new_name] : std::vector<std::pair<std::string, std::string>>{
+             {"TODO", "TODO."},
+             {"todo", "TODO."},
+             {"TODO.", "TODO"},
+             {"todo.", "Todo."},
+             {"TODO", "C:TODO."},
+             {"C:TODO.", "TODO"},
+             {"TODO", ".\\todo."},
+             {".\\TODO.", "TODO"},
+             {"TODO", "SUB\\..\\TODO."},
+             {"TODO", "SUB.\\..\\TODO"},
+             {"TODO.", "@\\TODO"},
+             {"TODOLIST", "todolistx."},
+             {"SUB\\OLD.TXT", "SUB.\\OLD.TXT"},
+             {"sub.\\old.txt", "SUB\\OLD.TXT"},
+             {"SUB\\OLD.TXT", "C:SUB.\\old.txt"},
+             {".\\SUB.\\OLD.TXT", "SUB\\OLD.TXT"},
+             {"SUB\\OLD.TXT", "SUB.\\..\\SUB.\\OLD.TXT"},
+             {"SUB\\TODO", "sub.\\todo."},
+             {"SUB.\\TODO.", "@\\SUB\\TODO"},
+         }) {
+        dos_case c{.what = "the old file " + old_name + " as " + new_name, .program = "VASKEL", .arguments = old_name + " " + new_name, .output = "-", .inputs = {{"TODO", small_list}, {"TODOLIST", small_list}, {"SUB/OLD.TXT", small_list}, {"SUB/TODO", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
+        cases.push_back(c);
+    }
     {
         dos_case c{.what = "a name longer than DOS keeps", .program = "VASKEL", .arguments = "TODOLIST.TXT TODOLISTX.TXT", .output = "-", .inputs = {{"TODOLIST.TXT", small_list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile: same file as oldfile"};
         cases.push_back(c);
@@ -304,6 +330,46 @@ TEST(DosPrograms, KnowTheSameFileInEverySpelling)
         cases.push_back(c);
     }
     dosbox_run("same_file").run(cases);
+}
+
+// DOS cannot tell that C:\C0001 and E:\C0001 are one folder: an existing
+// new file on another drive than the old one is written aside, and takes
+// its name only once the conversion is whole.
+TEST(DosPrograms, KeepTheOldFileUnderTwoDriveLetters)
+{
+    std::string list = "0 Home\r\n1 Work\r\n~\r\n";
+    for (int record = 0; record < 1000; ++record)
+        list += "1 B\r\nmilk\r\nbread\r\neggs\r\n1 7\r\nab-\r\nbuy milk\r\n~\r\n";
+    const std::string converted = model::conversion(list);
+    const std::string kept = "d,2,0,x,y,z,7,1,0,\r\n";
+    std::vector<dos_case> cases;
+    for (const auto& [what, arguments, written] : std::vector<std::tuple<std::string, std::string, std::string>>{
+             {"the old file through drive E", "OLD.TXT #\\OLD.TXT", "OLD.TXT"},
+             {"the old file through drive E, from there", "#\\OLD.TXT OLD.TXT", "OLD.TXT"},
+             {"the old file through drive E, in lower case", "old.txt #\\sub\\..\\old.txt", "OLD.TXT"},
+             {"another file through drive E", "OLD.TXT #\\SUB\\NEW.CSV", "SUB/NEW.CSV"},
+             {"a new file through drive E", "OLD.TXT #\\NEW.CSV", "NEW.CSV"},
+         }) {
+        dos_case c{.what = what, .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", list}, {"SUB/NEW.CSV", kept}}};
+        c.written = {{written, converted}};
+        cases.push_back(c);
+    }
+    // A run that fails leaves the file of the name as it was, and no
+    // file aside.
+    const std::string too_long = small_list + "1 A\r\n" + std::string(60000, 't') + "\r\ny\r\nz\r\n2 3\r\nab-\r\n~\r\n";
+    for (const std::string arguments : {"OLD.TXT #\\OLD.TXT", "OLD.TXT #\\SUB\\NEW.CSV"}) {
+        dos_case c{.what = "a run short of memory", .program = "VASKEL", .arguments = arguments, .output = "-", .inputs = {{"OLD.TXT", too_long}, {"SUB/NEW.CSV", kept}}, .folders = {}, .status = 1, .out = "", .err = vaskel_out_of_memory};
+        cases.push_back(c);
+    }
+    // A new file that cannot be written fails before the run, as it
+    // does in place.
+    {
+        dos_case c{.what = "onto a drive that cannot be written", .program = "VASKEL", .arguments = "OLD.TXT D:\\LIST.TXT", .output = "-", .inputs = {{"OLD.TXT", list}}, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"};
+        cases.push_back(c);
+    }
+    dosbox_run run("two_drives");
+    run.put_on_read_only_drive({"LIST.TXT", small_list});
+    run.run(cases);
 }
 
 TEST(DosPrograms, TreatDevicesAsDevicesElsewhere)
@@ -360,14 +426,111 @@ TEST(DosPrograms, ExpandWildcardsInLbllistOnly)
                                           {"SUB/D.TXT", labelled("FOUR")}};
     std::vector<dos_case> cases;
     cases.push_back({.what = "one wildcard", .program = "LBLLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\n"});
-    cases.push_back({.what = "wildcards in order, with names", .program = "LBLLIST", .arguments = "?.LBL OTHER.TXT SUB\\*.* sub\\c.*", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\nOTHER.TXT\tNOT\r\nSUB\\C.LBL\tTHREE\r\nSUB\\D.TXT\tFOUR\r\nSUB\\INNER\t\r\n"
+    // DOSBox finds folders first, then names in the order of their short
+    // names; DIR, which COMMAND.COM lists in the order DOS finds them,
+    // shows it.
+    cases.push_back({.what = "wildcards in the order DOS finds them, with names", .program = "LBLLIST", .arguments = "?.LBL OTHER.TXT SUB\\*.* sub\\c.*", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "A.LBL\tONE\r\nB.LBL\tTWO\r\nOTHER.TXT\tNOT\r\nSUB\\INNER\t\r\nSUB\\C.LBL\tTHREE\r\nSUB\\D.TXT\tFOUR\r\n"
                      "sub\\C.LBL\tTHREE\r\n"});
+    cases.push_back({.what = "the order DOS finds them in", .program = "Z:\\COMMAND.COM", .arguments = "/C DIR /B SUB\\*.*", .output = "-", .inputs = files, .folders = {"SUB/INNER"}, .status = 0, .out = "INNER\r\nC.LBL\r\nD.TXT\r\n"});
+    cases.push_back({.what = "a drive in a wildcard", .program = "LBLLIST", .arguments = "C:*.LBL c:sub\\*.LBL", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "C:A.LBL\tONE\r\nC:B.LBL\tTWO\r\nc:sub\\C.LBL\tTHREE\r\n"});
     cases.push_back({.what = "a wildcard that matches nothing", .program = "LBLLIST", .arguments = "*.NON C:NONE?", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "*.NON\t\r\nC:NONE?\t\r\n"});
     cases.push_back({.what = "arguments in quotes", .program = "LBLLIST", .arguments = "\"A.LBL\" \"SPACE D\" X\\\"Y", .output = "-", .inputs = files, .folders = {}, .status = 0, .out = "A.LBL\tONE\r\nSPACE D\t\r\nX\"Y\t\r\n"});
     cases.push_back({.what = "vaskel takes *.TXT as one name", .program = "VASKEL", .arguments = "*.TXT", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = usage});
     cases.push_back({.what = "vaskel takes *.CSV as a name", .program = "VASKEL", .arguments = "OTHER.TXT *.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "Can't open newfile"});
     cases.push_back({.what = "csvlist takes *.LBL as a name", .program = "CSVLIST", .arguments = "*.LBL", .output = "-", .inputs = files, .folders = {}, .status = 1, .out = "", .err = "cannot open *.LBL\r\n"});
     dosbox_run("wildcards").run(cases);
+}
+
+// The names of 3,000 files and two folders, each listed as it is found,
+// with no list of them held: in DOSBox's order, as DIR shows it.
+TEST(DosPrograms, ListThousandsOfWildcardMatchesInTheOrderDosFindsThem)
+{
+    std::vector<case_file> files;
+    std::string found = "DIRA\r\nDIRB\r\n";
+    std::string listed = "C:\\C0001\\MANY\\DIRA\t\r\nC:\\C0001\\MANY\\DIRB\t\r\n";
+    for (int i = 1; i <= 3000; ++i) {
+        std::string number = std::to_string(i);
+        number.insert(0, 4 - number.size(), '0');
+        const std::string name = "F" + number + ".LBL";
+        const std::string label = "LABEL " + number;
+        files.push_back({"MANY/" + name, tables::with_field(label + "\0"s)});
+        found += name + "\r\n";
+        listed += "C:\\C0001\\MANY\\" + name + "\t" + label + "\r\n";
+    }
+    // The files are made in the opposite order.
+    std::reverse(files.begin(), files.end());
+    std::vector<dos_case> cases;
+    cases.push_back({.what = "3,000 matches", .program = "LBLLIST", .arguments = "@\\MANY\\*.*", .output = "-", .inputs = files, .folders = {"MANY/DIRA", "MANY/DIRB"}, .status = 0, .out = listed});
+    cases.push_back({.what = "the order DOS finds them in", .program = "Z:\\COMMAND.COM", .arguments = "/C DIR /B C:\\C0001\\MANY\\*.*", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = found});
+    cases.push_back({.what = "one match", .program = "LBLLIST", .arguments = "C:\\C0001\\MANY\\F0001.*", .output = "-", .inputs = {}, .folders = {}, .status = 0, .out = "C:\\C0001\\MANY\\F0001.LBL\tLABEL 0001\r\n"});
+    dosbox_run run("many_matches");
+    run.run(cases);
+    // Where the tools tell their memory, 3,000 matches take what one does.
+    const auto& ends = run.ends();
+    if (dosbox_run::reports_memory() && ends[0].memory && ends[2].memory) {
+        EXPECT_EQ(ends[0].memory->heap, ends[2].memory->heap);
+    }
+}
+
+// A step of a search that fails (FAILFIND.EXE fails the k-th call of
+// function 4Eh or 4Fh with the error of a critical error answered "fail")
+// ends the names of that argument, and the run with errorlevel 1 once the
+// other arguments are listed.  A*.LBL's search takes three steps: A.LBL,
+// AB.LBL and the end of the names; X*.LBL's one, which finds none.
+TEST(DosPrograms, EndASearchThatFailsWithErrorlevel1)
+{
+    const auto labelled = [](const std::string& label) { return tables::with_field(label + "\0"s); };
+    const std::vector<case_file> files = {{"A.LBL", labelled("ONE")}, {"AB.LBL", labelled("TWO")}, {"OTHER.TXT", labelled("NOT")}};
+    const std::string failed = "cannot list every match of A*.LBL\r\n";
+    const std::string other = "OTHER.TXT\tNOT\r\nX*.LBL\t\r\n";
+    struct row {
+        int step;
+        std::string out;
+        std::string err;
+        int status;
+    };
+    const std::vector<row> rows = {
+        {1, "A*.LBL\t\r\n" + other, failed, 1},
+        {2, "A.LBL\tONE\r\n" + other, failed, 1},
+        {3, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, failed, 1},
+        // X*.LBL's find first, which would match nothing.
+        {4, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, "cannot list every match of X*.LBL\r\n", 1},
+        {5, "A.LBL\tONE\r\nAB.LBL\tTWO\r\n" + other, "", 0},
+    };
+    std::vector<dos_case> cases;
+    for (const auto& r : rows)
+        cases.push_back({.what = "step " + std::to_string(r.step) + " failed", .program = "FAILFIND", .arguments = std::to_string(r.step) + " \\LBLLIST.EXE A*.LBL OTHER.TXT X*.LBL", .output = "-", .inputs = files, .folders = {}, .status = r.status, .out = r.out, .err = r.err});
+    dosbox_run("failed_search").run(cases);
+}
+
+// A handle that the parent closed before the start is taken as Linux takes
+// a closed descriptor: the null device stands in for it, into which a
+// write fails, so that a listing lost is told; a closed standard error
+// loses the messages but not the errorlevel.
+TEST(DosPrograms, TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
+{
+    const std::string cannot_write = "cannot write standard output\r\n";
+    std::vector<dos_case> cases;
+    for (const int handle : {0, 1, 2}) {
+        const std::string closed = " with handle " + std::to_string(handle) + " closed";
+        dos_case converted = conversion_case("converted" + closed, small_list);
+        dos_case listed = listing_case("listed" + closed, model::conversion(small_list));
+        dos_case labelled = label_case("labelled" + closed, tables::with_field("x"));
+        dos_case missing{.what = "a missing file listed" + closed, .program = "CSVLIST", .arguments = "MISSING.CSV", .output = "-", .inputs = {}, .folders = {}, .status = 1, .out = "", .err = "cannot open MISSING.CSV\r\n"};
+        dos_case nothing{.what = "no names labelled" + closed, .program = "LBLLIST", .arguments = ""};
+        if (handle == 1) {
+            for (dos_case* c : {&listed, &labelled}) {
+                c->out.clear();
+                c->status = 1;
+                c->err = cannot_write;
+            }
+        }
+        for (dos_case* c : {&converted, &listed, &labelled, &missing, &nothing}) {
+            c->closed_handle = handle;
+            cases.push_back(*c);
+        }
+    }
+    dosbox_run("closed_handles").run(cases);
 }
 
 // DOSBox is a 386 or later, where every other test runs the programs; a

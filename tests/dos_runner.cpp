@@ -2,12 +2,14 @@
 // standard error to a file and the errorlevel kept, and with no file made
 // unless the case runs.
 //
-//     RUN CASE OUTPUT PROGRAM [ARGUMENTS]
+//     RUN [/Cn] CASE OUTPUT PROGRAM [ARGUMENTS]
 //
 // starts PROGRAM (function 4Bh) with ARGUMENTS as they were typed, its
 // standard output going to OUTPUT (a name, +NAME to add to the end of
 // file NAME as >> does, or - for CASE.OUT) and its standard error to CASE.ERR, and writes its errorlevel to CASE.ST: the
-// number and CR LF, or "exec failed" and DOS's error code.
+// number and CR LF, or "exec failed" and DOS's error code.  With /Cn,
+// handle n (0, 1 or 2) is closed for the program instead, as a parent
+// may leave it.
 
 #include <cstddef>
 #include <cstdint>
@@ -196,7 +198,12 @@ void write_status(const char* name, int status, std::uint16_t error)
 int main(int, char**)
 {
     std::string_view tail = todo::dos::command_tail();
-    const std::string_view case_name = take_word(tail);
+    std::string_view case_name = take_word(tail);
+    int closed = -1;
+    if (case_name.size() == 3 && case_name.substr(0, 2) == "/C" && case_name[2] >= '0' && case_name[2] <= '2') {
+        closed = case_name[2] - '0';
+        case_name = take_word(tail);
+    }
     const std::string_view output = take_word(tail);
     const std::string_view program_word = take_word(tail);
     if (case_name.empty() || case_name.size() > 8 || output.empty() || program_word.empty())
@@ -231,14 +238,20 @@ int main(int, char**)
     exec_parameters parameters{0, offset_of(program_tail), segment, offset_of(blank_fcb), segment,
                                offset_of(blank_fcb), segment};
 
+    const int saved_in = duplicate(0);
     const int saved_out = duplicate(1);
     const int saved_err = duplicate(2);
     int status = -1;
     std::uint16_t error = 0;
-    if (redirect(out_name, 1) && redirect(err_name, 2))
+    if ((closed == 1 || redirect(out_name, 1)) && (closed == 2 || redirect(err_name, 2))) {
+        if (closed >= 0)
+            close(closed);
         status = run(program, parameters, error);
+    }
+    force_duplicate(saved_in, 0);
     force_duplicate(saved_out, 1);
     force_duplicate(saved_err, 2);
+    close(saved_in);
     close(saved_out);
     close(saved_err);
     write_status(status_name, status, error);

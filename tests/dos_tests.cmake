@@ -1,20 +1,24 @@
 # The DOS build's tests.  RUN.EXE starts each case with its standard
 # streams in files and keeps its errorlevel; INT24.EXE raises a critical
-# error; AS286.EXE starts as on a 286, which the start-up code refuses.  The cases and what they must give come from the same tables and
-# byte models as the Linux tests: the Linux test program todo_dos_tests,
-# of this build's folder `host` (host_tests.cmake), lays them out, runs them in
-# DOSBox and checks them.
+# error; AS286.EXE starts as on a 286, which the start-up code refuses;
+# FAILFIND.EXE fails a step of a search for names.  The cases and what
+# they must give come from the same tables and byte models as the Linux
+# tests: the Linux test program todo_dos_tests, of this build's folder
+# `host` (host_tests.cmake), lays them out, runs them in DOSBox and checks
+# them.
 todo_require(dosbox)
 todo_require(zip)
 find_program(TODO_DOSBOX dosbox REQUIRED)
 
-foreach(program IN ITEMS run int24 as286)
+foreach(program IN ITEMS run int24 as286 failfind)
     if(program STREQUAL "run")
         add_executable(run dos_runner.cpp)
     elseif(program STREQUAL "int24")
         add_executable(int24 dos_critical_error.cpp)
-    else()
+    elseif(program STREQUAL "as286")
         add_executable(as286 dos_as_if_286.cpp)
+    else()
+        add_executable(failfind dos_failing_search.cpp)
     endif()
     target_link_libraries(${program} PRIVATE todo_product todo_warnings)
     if(program STREQUAL "as286")
@@ -24,28 +28,36 @@ foreach(program IN ITEMS run int24 as286)
     endif()
 endforeach()
 
-set(HOST_TARGETS todo_dos_tests)
-if(TODO_DOS_MEMORY_REPORT)
-    list(APPEND HOST_TARGETS todo_dos_memory_tests)
-endif()
+# The timing's smoke run (below) takes the Linux programs' output as what
+# the DOS programs must write, and its inputs from todo_generate.  The
+# memory report's test program is built too, which a build that does not
+# report builds another to run (below).
+set(HOST_TARGETS todo_dos_tests todo_generate vaskel csvlist todo_dos_memory_tests)
 include(host_tests.cmake)
 
 # The boundaries of blocks of these sizes are met; they bracket the
 # programs' own.
 set(block_sizes 1024,2048,4096,8192)
-set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>,$<TARGET_FILE:as286>)
+set(programs $<TARGET_FILE:vaskel>,$<TARGET_FILE:csvlist>,$<TARGET_FILE:lbllist>,$<TARGET_FILE:run>,$<TARGET_FILE:int24>,$<TARGET_FILE:as286>,$<TARGET_FILE:failfind>)
 set(environment TODO_DOSBOX=${TODO_DOSBOX} TODO_DOS_PROGRAMS=${programs} TODO_DOS_BLOCK_SIZES=${block_sizes}
     TODO_DOS_WORK=${CMAKE_CURRENT_BINARY_DIR}/dosbox)
 # The longest first, so that they end together: the devices' test waits
 # a second for each write that DOSBox's serial ports fail.
 set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElsewhere
+    DosPrograms.KeepTheOldFileUnderTwoDriveLetters
     DosPrograms.CrossEveryBlockBoundary DosPrograms.ConvertListAndLabelTheCorpus
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
-    DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.RefuseAProcessorOlderThanA386)
+    DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.RefuseAProcessorOlderThanA386
+    DosPrograms.ListThousandsOfWildcardMatchesInTheOrderDosFindsThem DosPrograms.EndASearchThatFailsWithErrorlevel1
+    DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
 # Programs that tell their memory pass the same tests, and are measured.
+# The README's figures are of the programs' own blocks, 2 KiB.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})
-    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines)
+    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines DosMemory.MatchesTheFiguresOfTheReadme)
+    if(TODO_BLOCK_SIZE EQUAL 2048)
+        list(APPEND environment TODO_DOS_README=${PROJECT_SOURCE_DIR}/README.md)
+    endif()
 endif()
 foreach(test IN LISTS tests)
     string(REGEX REPLACE "^[A-Za-z]+[.]" "" name ${test})
@@ -58,6 +70,20 @@ foreach(test IN LISTS tests)
     set_tests_properties(dos_${name} PROPERTIES LABELS end-to-end TIMEOUT 300
         ENVIRONMENT "${environment}")
 endforeach()
+
+# A build whose programs do not report their memory builds those that do
+# beside it, and holds the README to what they report.
+if(NOT TODO_DOS_MEMORY_REPORT)
+    add_test(NAME dos_memory_report
+        COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}-memory
+                -DBLOCK_SIZE=${TODO_BLOCK_SIZE} -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_memory_report.cmake)
+    set_tests_properties(dos_memory_report PROPERTIES LABELS end-to-end TIMEOUT 600)
+endif()
+
+# The DOS timing (bench/dos_timing.sh) once on small inputs: it must run,
+# check what each program wrote and print its table; no time is asserted.
+add_test(NAME dos_timing_smoke COMMAND sh ${PROJECT_SOURCE_DIR}/bench/dos_timing.sh ${PROJECT_BINARY_DIR} ${TODO_HOST_BUILD})
+set_tests_properties(dos_timing_smoke PROPERTIES LABELS bench ENVIRONMENT "SIZE=20000;RUNS=1")
 
 add_test(NAME dos_package
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/byte_scan.hpp"
 #include "common/dos_text.hpp"
 #include "common/files.hpp"
 #include "in_memory.hpp"
@@ -74,7 +73,7 @@ TEST_P(TextReader, ReadsTheSameLinesWhateverTheBlockSize)
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, TextReader,
                          ::testing::Values(1, 2, 3, 7, 63, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024,
-                                           default_block_size));
+                                           sys::block_size));
 
 TEST(TextReader, SplitsNoCrLfAtAnyBlockBoundary)
 {
@@ -97,63 +96,6 @@ TEST(TextReader, ReadsAFileToItsEndWithoutFailing)
     text_reader in(file.get(), 2);
     EXPECT_EQ(read_lines(in), (std::vector<std::string>{"a\n", "b"}));
     EXPECT_FALSE(in.failed());
-}
-
-// What the block scan must give for `data`: the line feeds of each chunk,
-// and whether a CR stands anywhere but right before a line feed or last.
-struct scan_result {
-    std::vector<std::uint64_t> masks;
-    bool lone_cr = false;
-    bool operator==(const scan_result&) const = default;
-};
-
-scan_result scanned_byte_by_byte(std::string_view data)
-{
-    scan_result result;
-    result.masks.assign((data.size() + chunk_size - 1) / chunk_size, 0);
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (data[i] == '\n')
-            result.masks[i / chunk_size] |= std::uint64_t{1} << (i % chunk_size);
-        if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] != '\n')
-            result.lone_cr = true;
-    }
-    return result;
-}
-
-scan_result scanned_by(bool (*scan)(const char*, std::size_t, std::uint64_t*), std::string_view data)
-{
-    // The scan reads the chunk after the data, which must be zero.
-    std::string padded(data);
-    padded.append(chunk_size, '\0');
-    scan_result result;
-    result.masks.assign((data.size() + chunk_size - 1) / chunk_size, 0);
-    result.lone_cr = scan(padded.data(), data.size(), result.masks.data());
-    return result;
-}
-
-// Whatever instructions the processor offers the scan, it finds what a
-// plain loop finds: blocks of every size up to five chunks, of line feeds,
-// CRs and other bytes in every mix, so that each stands at each place of a
-// chunk and on each side of a chunk's boundary.
-TEST(BlockScan, FindsWhatAPlainLoopFinds)
-{
-    std::uint32_t state = 12345;
-    const auto random_below = [&](std::uint32_t bound) {
-        state = state * 1103515245u + 12345u;
-        return (state >> 16) % bound;
-    };
-    for (int round = 0; round < 3000; ++round) {
-        std::string data(random_below(5 * chunk_size + 2), 'a');
-        const std::uint32_t crs = random_below(4);
-        for (char& c : data) {
-            const std::uint32_t pick = random_below(16);
-            c = pick < crs ? '\r' : pick < 2 * crs + 1 ? '\n' : pick == 15 ? '\x8d' : 'a';
-        }
-        SCOPED_TRACE("round " + std::to_string(round) + ", " + std::to_string(data.size()) + " bytes");
-        const scan_result expected = scanned_byte_by_byte(data);
-        EXPECT_EQ(scanned_by(mask_line_feeds, data), expected);
-        EXPECT_EQ(scanned_by(mask_line_feeds_portably, data), expected);
-    }
 }
 
 struct writing_case {
@@ -239,6 +181,93 @@ TEST(TextWriter, KeepsItsBufferWhereAReserveAsksForLess)
     writer.commit(writer.claim(0) + claimed.size());
     EXPECT_TRUE(writer.flush());
     EXPECT_TRUE(same_bytes(claimed, memory));
+}
+
+// A size that no heap can give, so that a request for it fails at once
+// as one does where memory has run out; read at run time, so that the
+// compiler does not refuse the request.  AddressSanitizer stops the
+// program at such a request instead.
+volatile std::size_t never_given_size = ~std::size_t{0} - 4095;
+const std::size_t never_given = never_given_size;
+
+std::string why_no_failed_request()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return "AddressSanitizer stops at a request that cannot be met";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return "AddressSanitizer stops at a request that cannot be met";
+#endif
+#endif
+    return {};
+}
+
+TEST(HeapArray, GrowsToJustWhatIsNeededWhereTheGenerousSizeCannotBeHad)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    heap_array<char> array;
+    ASSERT_TRUE(array.try_resize(8));
+    std::memcpy(array.data(), "kept it", 8);
+    EXPECT_TRUE(array.try_grow(100, never_given));
+    EXPECT_EQ(array.size(), 100u);
+    EXPECT_STREQ(array.data(), "kept it");
+    EXPECT_TRUE(array.try_grow(100, never_given)) << "what it holds is enough";
+    EXPECT_TRUE(array.try_grow(60, never_given));
+    EXPECT_EQ(array.size(), 100u) << "a growth to less leaves it as it is";
+    EXPECT_FALSE(array.try_grow(never_given, never_given));
+    EXPECT_EQ(array.size(), 100u);
+    EXPECT_STREQ(array.data(), "kept it");
+}
+
+// The writer latches the first failure only: a failed write, or a
+// shortage, which its reserve tells at once, after writing out what came
+// before it.
+TEST(TextWriter, LatchesAShortageOfItsReserveAtOnce)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    std::string memory;
+    text_writer writer(test::appending_to(memory), 16);
+    writer.put("before\n");
+    EXPECT_FALSE(writer.reserve(never_given));
+    EXPECT_TRUE(writer.out_of_memory());
+    EXPECT_TRUE(writer.dropping());
+    EXPECT_TRUE(same_bytes("before\r\n", memory)) << "what came before the reserve is written out";
+    writer.put("after\n");
+    EXPECT_TRUE(writer.flush());
+    EXPECT_TRUE(same_bytes("before\r\n", memory)) << "output after the shortage is dropped";
+    EXPECT_FALSE(writer.failed());
+}
+
+bool failing_write(void*, const char*, std::size_t)
+{
+    return false;
+}
+
+TEST(TextWriter, KeepsAFailedWriteAsTheFailureWhenMemoryRunsShortAfterIt)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    text_writer writer(byte_sink{failing_write, nullptr}, 16);
+    writer.put("lost\n");
+    EXPECT_FALSE(writer.flush());
+    writer.reserve(never_given);
+    static_cast<void>(writer.claim(never_given));
+    EXPECT_TRUE(writer.failed());
+    EXPECT_FALSE(writer.out_of_memory());
+}
+
+TEST(TextWriter, KeepsAShortageAsTheFailureWhenAWriteFailsAfterIt)
+{
+    if (const auto why = why_no_failed_request(); !why.empty())
+        GTEST_SKIP() << why;
+    text_writer writer(byte_sink{failing_write, nullptr}, 16);
+    EXPECT_FALSE(writer.reserve(never_given));
+    writer.put("dropped\n");
+    EXPECT_TRUE(writer.flush()) << "nothing is written after the shortage";
+    EXPECT_TRUE(writer.out_of_memory());
+    EXPECT_FALSE(writer.failed());
 }
 
 // Held output: what the writer must keep back until the caller knows it,

@@ -33,10 +33,13 @@ std::string case_id(std::size_t index)
     return "C" + std::string(4 - std::min<std::size_t>(4, digits.size()), '0') + digits;
 }
 
+// `text` with @ replaced by the case's folder on drive C, and # by the
+// same folder on drive E, the second mount of drive C.
 std::string with_folder(std::string text, const std::string& folder)
 {
-    for (std::size_t at = text.find('@'); at != std::string::npos; at = text.find('@', at + folder.size()))
-        text.replace(at, 1, folder);
+    for (const auto& [mark, path] : {std::pair{'@', folder}, std::pair{'#', "E" + folder.substr(1)}})
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + path.size()))
+            text.replace(at, 1, path);
     return text;
 }
 
@@ -152,8 +155,10 @@ void dosbox_run::run(const std::vector<dos_case>& cases)
             fs::create_directories(host_path(folder, input.name).parent_path());
             write_file(host_path(folder, input.name), input.bytes);
         }
-        const std::string line = "\\RUN.EXE " + id + " " + with_folder(c.output, "C:\\" + id) + " \\" + c.program +
-                                 ".EXE" + (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
+        const std::string closed = c.closed_handle >= 0 ? "/C" + std::to_string(c.closed_handle) + " " : "";
+        const std::string program = c.program.find(':') != std::string::npos ? c.program : "\\" + c.program + ".EXE";
+        const std::string line = "\\RUN.EXE " + closed + id + " " + with_folder(c.output, "C:\\" + id) + " " + program +
+                                 (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
         if (line.size() > 126)
             throw std::logic_error("the command of " + c.what + " is longer than DOS takes");
         batch += "CD \\" + id + "\r\n" + line + "\r\n";
@@ -196,6 +201,7 @@ std::string dosbox_run::configuration() const
            "[autoexec]\n"
            "mount c \"" + drive_c().string() + "\"\n"
            "mount d \"" + drive_d().string() + "\" -t cdrom\n"
+           "mount e \"" + drive_c().string() + "\"\n"
            "c:\ncall CASES.BAT\nexit\n";
 }
 
@@ -214,15 +220,17 @@ case_end dosbox_run::check(const dos_case& c, const std::string& id) const
     }
     for (const auto& file : c.written)
         expected[file.name] = file.bytes;
-    expected[id + ".ERR"] = c.err;
+    if (c.closed_handle != 2)
+        expected[id + ".ERR"] = c.err;
     expected[id + ".ST"] = std::to_string(c.status) + "\r\n";
-    if (c.output == "-")
+    if (c.output == "-" && c.closed_handle != 1)
         expected[id + ".OUT"] = c.out;
 
     case_end end;
     end.status = std::atoi(found[id + ".ST"].c_str());
-    const bool tool = c.program == "VASKEL" || c.program == "CSVLIST" || c.program == "LBLLIST";
-    if (reports_memory() && tool) {
+    // FAILFIND.EXE hands on the report of the LBLLIST.EXE it starts.
+    const bool tool = c.program == "VASKEL" || c.program == "CSVLIST" || c.program == "LBLLIST" || c.program == "FAILFIND";
+    if (reports_memory() && tool && c.closed_handle != 2) {
         end.memory = take_memory_report(found[id + ".ERR"]);
         EXPECT_TRUE(end.memory.has_value()) << "the tool did not report its memory";
     }

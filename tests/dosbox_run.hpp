@@ -3,11 +3,14 @@
 // the files it leaves, its standard output and standard error and its
 // errorlevel byte for byte.  All the cases of one run are laid out before
 // DOSBox starts (DOSBox reads the mounted folder when it starts) and run in
-// one start from a batch file, each through RUN.EXE.
+// one start from a batch file, each through RUN.EXE.  Drive E is drive C
+// mounted a second time, one folder under two drive letters: # stands for
+// a case's folder there, as E:\Cnnnn, where @ stands for it on drive C.
 //
 // Named by the environment: TODO_DOSBOX, the DOSBox program;
 // TODO_DOS_PROGRAMS, the DOS programs to put on drive C, parted by ','
-// (VASKEL.EXE, CSVLIST.EXE, LBLLIST.EXE, RUN.EXE, INT24.EXE, AS286.EXE);
+// (VASKEL.EXE, CSVLIST.EXE, LBLLIST.EXE, RUN.EXE, INT24.EXE, AS286.EXE,
+// FAILFIND.EXE);
 // TODO_DOS_WORK, a folder for the runs' files; TODO_DOS_MEMORY_REPORT,
 // set when the tools tell their memory as they end (a build with
 // TODO_DOS_MEMORY_REPORT), which is then taken off their standard error
@@ -44,7 +47,7 @@ struct shortage {
 // One run of a program, and what it must leave.
 struct dos_case {
     std::string what = {};
-    std::string program = {};   // VASKEL, CSVLIST, LBLLIST, INT24 or AS286
+    std::string program = {};   // VASKEL, CSVLIST, LBLLIST, INT24, AS286, FAILFIND, or a path (Z:\COMMAND.COM)
     std::string arguments = {}; // as typed; @ stands for the case's folder, as C:\Cnnnn
     std::string output = "-";   // standard output: a name, or - for the case's own file
     std::vector<case_file> inputs = {};
@@ -55,6 +58,9 @@ struct dos_case {
     std::vector<case_file> written = {}; // files made or changed; every other input stays as it was
     std::optional<shortage> short_of_memory = {};
     bool must_run_short = false;
+    // A handle, 0, 1 or 2, closed before the program starts; the case
+    // then has no file of that stream.
+    int closed_handle = -1;
 };
 
 // A case of vaskel on OLD.TXT, and of csvlist or lbllist on one file, with

@@ -2,6 +2,9 @@
 // made, and later, when a long line or a long record needs more.  The
 // preloaded allocation_shim makes the heap run short at a chosen size.
 
+#include <fcntl.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -123,6 +126,22 @@ TEST(OutOfMemory, LaterKeepsWhatWasWrittenBefore)
     EXPECT_EQ(listed.status, 1);
     EXPECT_TRUE(same_bytes("cannot list " + csv + ": out of memory\r\n", listed.err));
     EXPECT_TRUE(same_bytes(model::listing(listed_lines), listed.out));
+}
+
+// A shortage, and then the write of what was listed before it failing:
+// csvlist tells both, the shortage first.
+TEST(OutOfMemory, ThenAFailedWriteIsToldAfterTheShortage)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    std::string listed_lines;
+    for (int i = 0; i < 11; ++i)
+        listed_lines += "a:line\r\n";
+    const auto csv = dir.write("items.csv", listed_lines + long_text + "\r\n");
+    const auto listed = run_with_heap_limit(enough_for_ordinary_files, CSVLIST_PATH, {csv}, "/dev/full");
+    EXPECT_EQ(listed.status, 1);
+    EXPECT_TRUE(same_bytes("cannot list " + csv + ": out of memory\r\ncannot write standard output\r\n", listed.err));
 }
 
 // Heap limits from 64 KiB up by a tenth each, past what the inputs below
@@ -281,22 +300,93 @@ TEST(HeapUse, GrowsTheBlockOfALongLineByHalfEachTime)
     EXPECT_LE(requests_in(report).reallocations, 30u);
 }
 
+// A line held across blocks grows a block of memory, the reader's or the
+// writer's, by half where the system gives that much, else by just what
+// the line needs: a run in which any one request after the start fails
+// once (each request after it, of a size just as large, is met) converts
+// or lists the whole file.  The start is what a run on a short file asks.
+TEST(OutOfMemory, OfOneGrowthForALongLineIsGotOverByGrowingLess)
+{
+    if (const auto why = why_no_shim(); !why.empty())
+        GTEST_SKIP() << why;
+    const scratch_dir dir;
+    const auto report = dir.path("report").string();
+    const std::string reported = "TODO_ALLOCATION_REPORT=" + report;
+    std::string categories;
+    for (int i = 0; i < 11; ++i)
+        categories += "a:line\r\n";
+    const std::string line(mebibyte, 'x');
+    struct growing_run {
+        const char* what;
+        std::string program;
+        std::string short_data;
+        std::string long_data;
+        std::string (*whole)(std::string_view);
+    };
+    const std::vector<growing_run> runs = {
+        {"vaskel, a text held for the dash flag", VASKEL_PATH, "0 Home\r\n~\r\n",
+         "0 Home\r\n~\r\n3 B\r\n" + line + "\r\nt2\r\nt3\r\n1 7\r\nab-\r\nnote\r\n~\r\n", model::conversion},
+        {"csvlist, a line without nine commas", CSVLIST_PATH, categories,
+         categories + line + "\r\nb,1,1,report,Q4,draft,2,2,0,\r\n", model::listing},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.what);
+        const auto input = dir.write("input", run.short_data);
+        const auto output = dir.path("output").string();
+        const bool converts = run.program == VASKEL_PATH;
+        const auto args = converts ? std::vector<std::string>{input, output} : std::vector<std::string>{input};
+        const auto stdout_file = converts ? std::string{} : output;
+        ASSERT_EQ(run_with_shim({reported}, run.program, args, stdout_file).status, 0);
+        const auto start = requests_in(report).requests;
+        dir.write("input", run.long_data);
+        ASSERT_EQ(run_with_shim({reported}, run.program, args, stdout_file).status, 0);
+        const auto all = requests_in(report).requests;
+        ASSERT_GT(all, start + 3) << "the long line grows its block a few times";
+        const std::string whole = run.whole(run.long_data);
+        for (auto failed = start + 1; failed <= all; ++failed) {
+            SCOPED_TRACE("request " + std::to_string(failed) + " of " + std::to_string(all) + " failing");
+            const auto ran = run_with_shim({"TODO_FAILED_ALLOCATION=" + std::to_string(failed)}, run.program, args,
+                                           stdout_file);
+            EXPECT_EQ(ran.status, 0);
+            EXPECT_TRUE(same_bytes("", ran.err));
+            EXPECT_TRUE(same_bytes(whole, read_file(output)));
+        }
+    }
+}
+
 // lbllist takes its one buffer before the first name, and nothing later.
+// A run that had no room for it would never get through a name, so each
+// run is given a time limit.
 TEST(OutOfMemory, StopsLbllistBeforeItListsAnything)
 {
     if (const auto why = why_no_shim(); !why.empty())
         GTEST_SKIP() << why;
+    const scratch_dir dir;
+    const auto out = dir.path("out").string();
+    const auto err = dir.path("err").string();
     const std::string disk = SOURCE_DIR "/examples/disk.lbl";
+    const std::vector<std::vector<std::string>> name_lists = {{disk}, {disk, SOURCE_DIR "/examples/missing"}, {}};
     for (const std::size_t limit : {std::size_t{0}, std::size_t{64 * 1024}}) {
-        SCOPED_TRACE("heap limit " + std::to_string(limit));
-        const auto listed = run_with_heap_limit(limit, LBLLIST_PATH, {disk, SOURCE_DIR "/examples/missing"});
-        EXPECT_EQ(listed.status, 1);
-        EXPECT_TRUE(same_bytes("out of memory\r\n", listed.err));
-        EXPECT_TRUE(same_bytes("", listed.out));
-        const auto nothing_to_list = run_with_heap_limit(limit, LBLLIST_PATH, {});
-        EXPECT_EQ(nothing_to_list.status, 0);
-        EXPECT_TRUE(same_bytes("", nothing_to_list.err));
-        EXPECT_TRUE(same_bytes("", nothing_to_list.out));
+        for (const auto& names : name_lists) {
+            SCOPED_TRACE("heap limit " + std::to_string(limit) + ", " + std::to_string(names.size()) + " names");
+            std::vector<std::string> args = {"LD_PRELOAD=" ALLOCATION_SHIM_PATH, "TODO_HEAP_LIMIT=" + std::to_string(limit),
+                                             LBLLIST_PATH};
+            args.insert(args.end(), names.begin(), names.end());
+            test::child_process listed(env, args,
+                                       {test::child_stream::file("/dev/null", O_RDONLY),
+                                        test::child_stream::file(out, O_WRONLY | O_CREAT | O_TRUNC),
+                                        test::child_stream::file(err, O_WRONLY | O_CREAT | O_TRUNC)});
+            const auto status = listed.wait(std::chrono::seconds(20));
+            ASSERT_TRUE(status.has_value()) << "lbllist did not end";
+            if (names.empty()) {
+                EXPECT_EQ(*status, 0);
+                EXPECT_TRUE(same_bytes("", read_file(err))) << "with no names it needs no memory";
+            } else {
+                EXPECT_EQ(*status, 1);
+                EXPECT_TRUE(same_bytes("out of memory\r\n", read_file(err)));
+            }
+            EXPECT_TRUE(same_bytes("", read_file(out)));
+        }
     }
 }
 

@@ -511,15 +511,20 @@ std::vector<fault_row> start_rows(const outcome& clean)
 }
 
 // Where a standard descriptor is closed and the null device cannot be
-// opened in its place, the next file opened would take its number: the
-// run ends before any is.
-const outcome no_null_device{1, "", {}};
+// opened in its place, the next file opened would take its number.  A
+// standard input left closed stops nothing, since no tool reads it but by
+// a name; a standard output ends a tool that writes it with its message,
+// before it opens a file; a standard error, into which every message
+// would go, ends the run at once and silently.
+const outcome no_standard_error{1, "", {}};
 
-std::vector<fault_row> null_device_rows(int closed)
+// The opens of the null device for the closed descriptors, in their order,
+// and what the failure of each must give.
+std::vector<fault_row> null_device_rows(const std::vector<outcome>& failed)
 {
     std::vector<fault_row> rows;
-    for (int nth = 1; nth <= closed; ++nth)
-        rows.push_back({"openat", "/dev/null", nth, no_null_device, false});
+    for (std::size_t i = 0; i < failed.size(); ++i)
+        rows.push_back({"openat", "/dev/null", static_cast<int>(i + 1), failed[i], false});
     return rows;
 }
 
@@ -594,7 +599,7 @@ std::vector<tool_run> vaskel_runs()
     run.stderr_closed = true;
     for (auto& row : run.rows)
         row.failed.err.clear();
-    const auto reopened = null_device_rows(3);
+    const auto reopened = null_device_rows({run.clean, run.clean, no_standard_error});
     run.rows.insert(run.rows.begin(), reopened.begin(), reopened.end());
     runs.push_back(run);
 
@@ -682,33 +687,69 @@ TEST(EveryFailedSystemCall, GivesTheVaskelUserItsMessageAndLeavesTheFilesAsPromi
     check_every_failed_call("vaskel", vaskel_runs());
 }
 
-// With standard output and standard error closed and the null device
-// missing, a data file would take the number of standard error, and a
-// message go into it.
-TEST(EveryFailedSystemCall, OfTheNullDeviceForAClosedDescriptorEndsTheRunBeforeAFileIsOpened)
+// A closed standard descriptor for which the null device cannot be opened,
+// in each tool, with each of the other two open; with standard error
+// closed as well, where a message would go into a data file.  None but
+// vaskel, which opens its files whatever becomes of standard output,
+// opens a file of its folder once a stream is missing.
+TEST(EveryFailedSystemCall, OfTheNullDeviceLeavesAStreamMissingAsTheToolTreatsIt)
 {
     if (strace.empty() || setarch.empty() || env.empty())
         GTEST_SKIP() << "strace, setarch or env is not installed";
-    tool_run run;
-    run.program = VASKEL_PATH;
-    run.args = {"old.txt", "new.csv"};
-    run.folder = {{"old.txt", read_file(old_file)}};
-    run.output = standard_output::closed;
-    run.stderr_closed = true;
-    const auto clean = run_traced(run);
-    const auto call = [&](const std::string& kind, const std::string& target) {
-        const auto found = std::find_if(clean.calls.begin(), clean.calls.end(), [&](const auto& made) {
-            return made.kind == kind && made.target == target;
-        });
-        return found != clean.calls.end() ? std::optional<system_call>(*found) : std::nullopt;
+    const std::string old_data = read_file(old_file);
+    const std::string csv_data = read_file(SOURCE_DIR "/tests/data/todo.csv");
+    const std::string label_file = std::string(120, 'h') + "LABEL" + std::string(1, '\0');
+    const outcome converted{0, "", {{"new.csv", model::conversion(old_data)}}};
+    const outcome cannot_write{1, "cannot write standard output\r\n", {}};
+    constexpr auto null_input = standard_input::null_device;
+    constexpr auto closed_input = standard_input::closed;
+    constexpr auto on_file = standard_output::file;
+    constexpr auto closed_output = standard_output::closed;
+    struct row {
+        std::string name;
+        std::string program;
+        std::vector<std::string> args;
+        folder_contents folder;
+        standard_input input;
+        standard_output output;
+        bool stderr_closed;
+        int nth; // the open of the null device that fails, among the run's
+        outcome expected;
+        bool opens_files;
     };
-    const auto null_device = call("openat", "/dev/null");
-    const auto read = call("read", "old.txt");
-    ASSERT_TRUE(null_device && read);
-    // And the read fails, which has a message to give.
-    const auto result = run_traced(run, {{null_device->name, null_device->ordinal, "EACCES"},
-                                         {read->name, read->ordinal, "EIO"}});
-    expect_outcome(run, no_null_device, result);
+    const std::vector<row> rows = {
+        {"vaskel old.txt new.csv <&-", VASKEL_PATH, {"old.txt", "new.csv"}, {{"old.txt", old_data}}, closed_input, on_file, false, 1, converted, true},
+        {"vaskel old.txt new.csv >&-", VASKEL_PATH, {"old.txt", "new.csv"}, {{"old.txt", old_data}}, null_input, closed_output, false, 1, converted, true},
+        {"vaskel old.txt new.csv >&- 2>&-, standard error", VASKEL_PATH, {"old.txt", "new.csv"}, {{"old.txt", old_data}}, null_input, closed_output, true, 2, no_standard_error, false},
+        {"csvlist items.csv <&-", CSVLIST_PATH, {"items.csv"}, {{"items.csv", csv_data}}, closed_input, on_file, false, 1, {0, "", {{"stdout", model::listing(csv_data)}}}, true},
+        {"csvlist items.csv >&-", CSVLIST_PATH, {"items.csv"}, {{"items.csv", csv_data}}, null_input, closed_output, false, 1, cannot_write, false},
+        {"csvlist items.csv 2>&-", CSVLIST_PATH, {"items.csv"}, {{"items.csv", csv_data}}, null_input, on_file, true, 1, no_standard_error, false},
+        {"lbllist labelled.lbl <&-", LBLLIST_PATH, {"labelled.lbl"}, {{"labelled.lbl", label_file}}, closed_input, on_file, false, 1, {0, "", {{"stdout", "labelled.lbl\tLABEL\r\n"}}}, true},
+        {"lbllist labelled.lbl >&-", LBLLIST_PATH, {"labelled.lbl"}, {{"labelled.lbl", label_file}}, null_input, closed_output, false, 1, cannot_write, false},
+        {"lbllist >&-, with no names to list", LBLLIST_PATH, {}, {}, null_input, closed_output, false, 1, {0, "", {}}, false},
+        {"lbllist labelled.lbl 2>&-", LBLLIST_PATH, {"labelled.lbl"}, {{"labelled.lbl", label_file}}, null_input, on_file, true, 1, no_standard_error, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        tool_run run;
+        run.program = r.program;
+        run.args = r.args;
+        run.folder = r.folder;
+        run.input = r.input;
+        run.output = r.output;
+        run.stderr_closed = r.stderr_closed;
+        const auto clean = run_traced(run);
+        const auto null_device = std::find_if(clean.calls.begin(), clean.calls.end(), [&](const auto& made) {
+            return made.kind == "openat" && made.target == "/dev/null" && made.nth == r.nth;
+        });
+        ASSERT_NE(null_device, clean.calls.end());
+        const auto result = run_traced(run, {{null_device->name, null_device->ordinal, "EMFILE"}});
+        expect_outcome(run, r.expected, result);
+        const bool opened_a_file = std::any_of(result.calls.begin(), result.calls.end(), [&](const auto& made) {
+            return made.kind == "openat" && r.folder.count(made.target) != 0;
+        });
+        EXPECT_EQ(opened_a_file, r.opens_files);
+    }
 }
 
 const std::string csv_file = SOURCE_DIR "/tests/data/todo.csv";
@@ -761,7 +802,7 @@ std::vector<tool_run> csvlist_runs()
 
     run.name = "csvlist items.csv <&- > stdout";
     run.input = standard_input::closed;
-    const auto reopened = null_device_rows(1);
+    const auto reopened = null_device_rows({run.clean});
     run.rows.insert(run.rows.begin(), reopened.begin(), reopened.end());
     runs.push_back(run);
 
@@ -995,7 +1036,7 @@ std::vector<tool_run> lbllist_runs()
         quiet.folder = {{"labelled.lbl", labelled}};
         quiet.stderr_closed = true;
         quiet.clean = {0, "", {{"stdout", labels_listed(one)}}};
-        add_rows(quiet, null_device_rows(1));
+        add_rows(quiet, null_device_rows({no_standard_error}));
         add_rows(quiet, start_rows(quiet.clean));
         add_label_rows(quiet, one);
         add_rows(quiet, {
@@ -1011,7 +1052,7 @@ std::vector<tool_run> lbllist_runs()
         closed.name = "lbllist >&-";
         closed.program = LBLLIST_PATH;
         closed.output = standard_output::closed;
-        add_rows(closed, null_device_rows(1));
+        add_rows(closed, null_device_rows({closed.clean}));
         add_rows(closed, start_rows(closed.clean));
         closed.rows.push_back({"close", "stdout", 1, {1, cannot_write, {}}});
         runs.push_back(closed);

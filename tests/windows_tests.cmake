@@ -29,7 +29,8 @@ add_executable(todo_tests
     number_test.cpp
     system_test.cpp
     # Started with CreateProcess, for pipes and missing standard handles.
-    windows_handles_test.cpp)
+    windows_handles_test.cpp
+    windows_names_test.cpp)
 target_link_libraries(todo_tests PRIVATE todo_in_memory todo_label GTest::gtest_main todo_warnings)
 add_executable(todo_standard_handles_probe windows_standard_handles_probe.cpp)
 target_link_libraries(todo_standard_handles_probe PRIVATE todo_common todo_warnings)

@@ -28,8 +28,9 @@ constexpr std::string_view out_of_memory = "Can't convert oldfile: out of memory
 
 // Creating the new file would empty the old one before it is read, so the
 // two must be known to be apart: where the system cannot tell what either
-// is, nothing is risked.
-void check_apart(const todo::descriptor& old_file, const char* new_name)
+// is, nothing is risked, and where it cannot tell them apart for certain,
+// the new file is written aside.
+todo::sys::output_place check_apart(const todo::descriptor& old_file, const char* new_name)
 {
     const auto old_identity = todo::sys::identity_of(old_file.get());
     if (!old_identity)
@@ -37,8 +38,11 @@ void check_apart(const todo::descriptor& old_file, const char* new_name)
     const auto new_identity = todo::sys::identity_of(new_name);
     if (!new_identity && !todo::sys::failed_as_absent())
         fatal(cannot_open_new);
-    if (new_identity && todo::sys::same_storage(*old_identity, *new_identity))
+    if (!new_identity)
+        return todo::sys::output_place::in_place;
+    if (todo::sys::same_storage(*old_identity, *new_identity))
         fatal(same_file_as_old);
+    return todo::sys::place_of_output(*old_identity, *new_identity);
 }
 
 void convert(const char* old_name, const char* new_name)
@@ -46,21 +50,21 @@ void convert(const char* old_name, const char* new_name)
     todo::descriptor old_file(todo::sys::open_for_reading(old_name));
     if (!old_file)
         fatal(cannot_open_old);
-    check_apart(old_file, new_name);
+    const auto place = check_apart(old_file, new_name);
     // The memory comes before the new file, so that a shortage leaves it
     // as it was.
     todo::text_reader in(old_file.get());
     todo::text_writer out;
     if (!in.has_memory() || !out.has_memory())
         fatal(out_of_memory);
-    todo::descriptor new_file(todo::sys::create_for_writing(new_name));
+    todo::descriptor new_file(todo::sys::create_output(new_name, place));
     if (!new_file)
         fatal(cannot_open_new);
 
     out.write_to(new_file.get());
     const auto end = todo::convert_text(in, out);
     old_file.reset();
-    const bool closed = todo::close_output(new_file);
+    const bool closed = todo::close_output(new_file, end == todo::run_end::complete);
     if (end == todo::run_end::out_of_memory)
         fatal(out_of_memory);
     // Output lost matters most: a read error is told only where all that
