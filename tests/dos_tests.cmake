@@ -72,11 +72,13 @@ foreach(test IN LISTS tests)
 endforeach()
 
 # A build whose programs do not report their memory builds those that do
-# beside it, and holds the README to what they report.
+# beside it, and holds the README to what they report.  That build runs
+# this one's Linux test programs, which this one's build has made.
 if(NOT TODO_DOS_MEMORY_REPORT)
     add_test(NAME dos_memory_report
         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}-memory
-                -DBLOCK_SIZE=${TODO_BLOCK_SIZE} -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_memory_report.cmake)
+                -DHOST_BUILD=${TODO_HOST_BUILD} -DBLOCK_SIZE=${TODO_BLOCK_SIZE}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_memory_report.cmake)
     set_tests_properties(dos_memory_report PROPERTIES LABELS end-to-end TIMEOUT 600)
 endif()
 

@@ -4,10 +4,12 @@
 # preset's settings, so that a workflow of this build stands alone and
 # runs beside any other in the same clone: no two builds share a folder.
 # It is brought up to date as part of this build, which does nothing when
-# it is current.  HOST_TARGETS names the programs (todo_tests by default).
-# Sets TODO_HOST_BUILD, the host's build folder, and TODO_HOST_TESTS, its
+# it is current.  A build that another one's tests make, and that runs the
+# same programs, is given that one's folder as TODO_HOST_BUILD.
+# HOST_TARGETS names the programs (todo_tests by default).  Sets
+# TODO_HOST_BUILD, the host's build folder, and TODO_HOST_TESTS, its
 # todo_tests.
-set(TODO_HOST_BUILD ${PROJECT_BINARY_DIR}/host)
+set(TODO_HOST_BUILD ${PROJECT_BINARY_DIR}/host CACHE PATH "The build folder of the Linux test programs")
 set(TODO_HOST_TESTS ${TODO_HOST_BUILD}/tests/todo_tests)
 if(NOT DEFINED HOST_TARGETS)
     set(HOST_TARGETS todo_tests)
