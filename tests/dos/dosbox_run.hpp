@@ -52,6 +52,7 @@ struct memory_use {
 struct case_end {
     int status = -1;
     bool ran_short = false;
+    bool broken = false; // the break of break_at came
     std::optional<memory_use> memory;
 };
 

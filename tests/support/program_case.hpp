@@ -46,6 +46,13 @@ struct program_case {
     // A handle, 0, 1 or 2, closed before the program starts; the case
     // then has no file of that stream.
     int closed_handle = -1;
+    // A Ctrl-Break at the program's call of DOS of this number (from 1; 0
+    // for none), which RUN.EXE brings about.  Where it came, the run must
+    // end with errorlevel 1, and its standard streams and each file it
+    // writes must hold a beginning of what they would hold (a file that
+    // was there before may also be as it was); where the run made fewer
+    // calls, it must end as without the break.
+    int break_at = 0;
 };
 
 // A case shown by what it is where a test of it fails.
