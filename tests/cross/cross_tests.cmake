@@ -47,7 +47,7 @@ set(cannot_run
     Csvlist.NamesItselfWhenGivenNoProgramName
     Lbllist.ReadsTheLabelThroughAPipe
     Lbllist.ShowsAnEmptyLabelForAFifoWithoutAWriterAndForATerminal)
-set(suites Vaskel Csvlist Lbllist BadInput LargeFiles UnicodeNames LongNames)
+set(suites Vaskel Csvlist Lbllist BadInput EndToEnd LargeFiles UnicodeNames LongNames)
 # With the named rows of each suite's tables (Csvlist/ListingRow.*).
 list(TRANSFORM suites APPEND "/*" OUTPUT_VARIABLE rows)
 list(TRANSFORM suites APPEND ".*")

@@ -67,7 +67,7 @@ set(host_environment
     TODO_CSVLIST_FULL_DISK=$<TARGET_FILE:csvlist_full_disk>
     TODO_LBLLIST_FULL_DISK=$<TARGET_FILE:lbllist_full_disk>)
 # In shards, since each run waits on Wine far more than it computes.
-set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames LongNames)
+set(suites Vaskel Csvlist Lbllist BadInput EndToEnd WindowsPrograms UnicodeNames LongNames)
 # With the named rows of each suite's tables (Csvlist/ListingRow.*).
 list(TRANSFORM suites APPEND "/*" OUTPUT_VARIABLE rows)
 list(TRANSFORM suites APPEND ".*")
