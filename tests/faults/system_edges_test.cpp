@@ -526,7 +526,7 @@ TEST(SelfOutput, AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
     if (unshare.empty())
         GTEST_SKIP() << "unshare (util-linux) is not installed";
     const std::vector<std::string> namespace_of_its_own = {"--user", "--map-root-user", "--mount", "--pid",
-                                                           "--fork", "--kill-child"};
+                                                           "--fork", "--kill-child", "--mount-proc"};
     {
         auto words = namespace_of_its_own;
         words.insert(words.end(), {"sh", "-c", "mount -t tmpfs tmpfs /tmp"});
