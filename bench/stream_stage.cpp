@@ -23,7 +23,7 @@ namespace {
 bool copy_blocks(int in, int out)
 {
     todo::heap_array<char> block;
-    if (!block.try_resize(todo::default_block_size))
+    if (!block.try_resize(todo::sys::block_size))
         return false;
     for (;;) {
         const auto size = todo::sys::read_some(in, block.data(), block.size());

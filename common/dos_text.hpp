@@ -19,9 +19,6 @@
 
 namespace todo {
 
-// The size the programs read and write with, which each system sets.
-inline constexpr std::size_t default_block_size = sys::block_size;
-
 // Memory from the C heap, left unset.  A shortage gives a failed resize,
 // which its owner latches, and a long block grows in place rather than
 // being copied whole.
@@ -77,8 +74,8 @@ private:
 // bytes between its line feeds less a CR at the end (text_end).
 class text_reader {
 public:
-    explicit text_reader(int fd, std::size_t block_size = default_block_size);
-    explicit text_reader(std::string_view data, std::size_t block_size = default_block_size);
+    explicit text_reader(int fd, std::size_t block_size = sys::block_size);
+    explicit text_reader(std::string_view data, std::size_t block_size = sys::block_size);
     text_reader(const text_reader&) = delete;
     text_reader& operator=(const text_reader&) = delete;
 
@@ -231,8 +228,8 @@ class text_writer {
 public:
     // Writes nowhere until write_to() names the file.
     text_writer() : text_writer(-1) {}
-    explicit text_writer(int fd, std::size_t block_size = default_block_size);
-    explicit text_writer(byte_sink sink, std::size_t block_size = default_block_size);
+    explicit text_writer(int fd, std::size_t block_size = sys::block_size);
+    explicit text_writer(byte_sink sink, std::size_t block_size = sys::block_size);
     text_writer(const text_writer&) = delete;
     text_writer& operator=(const text_writer&) = delete;
 
@@ -325,7 +322,7 @@ private:
 
     int fd_ = -1;
     byte_sink sink_{nullptr, nullptr};
-    std::size_t block_size_ = default_block_size;
+    std::size_t block_size_ = sys::block_size;
     std::size_t reserved_ = 0;
     // Bytes that are always written before they are read, so never
     // cleared: a claim for the worst case costs only what is written.

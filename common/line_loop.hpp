@@ -8,9 +8,12 @@
 // for the input, what was written goes out before each read, so that the
 // output keeps pace with the input.  It stops at the first failed write,
 // writes out what was done before a read error, and ends a run whose
-// memory ran out as such.
+// memory ran out as such.  Here too are the walk through a block's whole
+// lines, in stretches of room claimed for them, and what a tool and the
+// rules of its lines are, which the compiler checks.
 
 #include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -22,6 +25,11 @@ namespace todo {
 // How a line, or its last part, ends.
 enum class line_end : std::uint8_t { line_feed, end_of_data };
 
+// How a tool's walk steps from line feed to line feed: a chunk at a time,
+// for lines that mostly end in the chunk they start in, or up to three
+// chunks at a time, for lines that mostly run over two or three.
+enum class line_steps : std::uint8_t { by_chunk, by_three_chunks };
+
 // A tool works through a block's whole lines in stretches: it claims room
 // in the writer for as many lines as the room there holds, walks through
 // them, and claims again, so that the room it takes follows what its lines
@@ -30,7 +38,13 @@ struct stretch_rule {
     std::size_t per_byte; // the most a line writes for each of its bytes, line feed included
     std::size_t per_line; // the most a line writes beyond its own bytes
     std::size_t slack;    // how far past what it wrote a line's helpers may write
-    std::size_t reach;    // how far past its stop the tool's walk finds a line feed
+    line_steps steps;
+
+    // How far past its stop the walk finds a line feed.
+    constexpr std::size_t reach() const
+    {
+        return steps == line_steps::by_chunk ? text_reader::line_feed_reach : text_reader::long_line_feed_reach;
+    }
 
     // The most room a stretch can need, where at most `line_part` bytes
     // of a line stand in the block before the walk's chunk, and the walk's
@@ -40,7 +54,7 @@ struct stretch_rule {
     // be lines.
     constexpr std::size_t most_room(std::size_t line_part) const
     {
-        return line_part + per_line + per_byte * (2 + reach) + slack;
+        return line_part + per_line + per_byte * (2 + reach()) + slack;
     }
 };
 
@@ -62,8 +76,9 @@ inline stretch stretch_for(const stretch_rule& rule, const text_reader::line_fee
     // may be many lines.
     const std::size_t counted = at.line_feeds != 0 ? start : std::min(at.chunk + chunk_size, end);
     const std::size_t fixed = counted - start + rule.per_line + rule.slack;
+    const std::size_t reach = rule.reach();
     const auto room_to = [&](std::size_t stop) {
-        return fixed + rule.per_byte * (std::min(stop + rule.reach, end) - counted);
+        return fixed + rule.per_byte * (std::min(stop + reach, end) - counted);
     };
     // The walk must be let go on to the next chunk, and find the line
     // feeds left in its own before the stop.
@@ -73,8 +88,8 @@ inline stretch stretch_for(const stretch_rule& rule, const text_reader::line_fee
     std::size_t stop = least;
     if (counted + held >= end)
         stop = end;
-    else if (counted + held >= least + rule.reach)
-        stop = counted + held - rule.reach;
+    else if (counted + held >= least + reach)
+        stop = counted + held - reach;
     stop = std::min(stop, end);
     return {stop, room_to(stop)};
 }
@@ -93,21 +108,138 @@ inline stretch stretch_in(text_writer& out, const stretch_rule& rule, const text
     return lines;
 }
 
-// `Tool` is a tool's work on its lines, which writes as it goes:
-//   start()                      before the first block
-//   carries_a_line()             whether a line begun in an earlier block
-//                                goes on in this one
-//   continue_line(part)          a further part of that line
-//   end_line(end)                and its end
-//   whole_lines(in, start)       the block's whole lines from `start` on;
-//                                returns where the rest of the block starts
-//   head_is_in(part)             whether the part of a line that ends the
-//                                block is enough to begin the line
-//   begin_line(in, part)         begins it, to go on in a later block
-//   last_line(in, line)          the last line, when the data ends without
-//                                a line feed
-//   finish()                     what the end of the data calls for
+// A tool's claim of room in the writer: given how many bytes, it returns
+// where they start.
+template <typename Claim>
+concept room_claim = std::copy_constructible<Claim> && requires(Claim claim, std::size_t room) {
+    { claim(room) } -> std::same_as<char*>;
+};
+
+// Room claimed for a stretch, and where the walk through it stops.
+struct claimed_stretch {
+    char* room;
+    std::size_t stop;
+};
+
+// Not inline, so that the walk, which calls it once a stretch, stays
+// inline in the tool's loop; the cursor comes by value, so that no
+// reference to the walk's state leaves the loop and it stays in registers.
+template <stretch_rule Rule, room_claim Claim>
+[[gnu::noinline]] claimed_stretch claim_stretch(text_writer& out, const text_reader& in,
+                                                text_reader::line_feed_cursor at, std::size_t start,
+                                                Claim claim)
+{
+    const stretch lines = stretch_in(out, Rule, in, at, start);
+    return {claim(lines.room), lines.stop};
+}
+
+// The walk through a block's whole lines from `start` on, for a tool whose
+// lines `Rule` bounds: it claims room for a stretch of lines through the
+// tool's `claim`, steps from line feed to line feed through the reader's
+// masks, and where the stretch ends before the block, hands back what was
+// written and claims the next.  The tool writes each line at `p`, in the
+// room claimed, and leaves `p` where it stopped.
+template <stretch_rule Rule, room_claim Claim>
+class whole_line_walk {
+public:
+    whole_line_walk(text_reader& in, text_writer& out, std::size_t start, Claim claim)
+        : in_(in), out_(out), claim_(claim), data_(in.data()), at_(in.cursor()), start_(start)
+    {
+        claim_next();
+    }
+    whole_line_walk(const whole_line_walk&) = delete;
+    whole_line_walk& operator=(const whole_line_walk&) = delete;
+
+    // The next whole line, its line feed stepped past; false where the
+    // block holds no more.
+    bool next(std::string_view& line)
+    {
+        std::size_t lf = 0;
+        while (!step(lf)) {
+            if (stop_ >= in_.end())
+                return false;
+            out_.commit(p);
+            claim_next();
+        }
+        line = std::string_view(data_ + start_, text_reader::text_end(data_, lf) - start_);
+        start_ = lf + 1;
+        return true;
+    }
+
+    // Hands back what was written and where the walk stands; returns where
+    // the rest of the block starts.
+    std::size_t end()
+    {
+        out_.commit(p);
+        in_.set_cursor(at_);
+        return start_;
+    }
+
+    char* p = nullptr;
+
+private:
+    bool step(std::size_t& lf)
+    {
+        if constexpr (Rule.steps == line_steps::by_chunk)
+            return in_.next_line_feed(at_, lf, stop_);
+        else
+            return in_.next_long_line_feed(at_, lf, stop_);
+    }
+    void claim_next()
+    {
+        const claimed_stretch next = claim_stretch<Rule>(out_, in_, at_, start_, claim_);
+        p = next.room;
+        stop_ = next.stop;
+    }
+
+    text_reader& in_;
+    text_writer& out_;
+    Claim claim_;
+    const char* data_;
+    text_reader::line_feed_cursor at_;
+    std::size_t start_;
+    std::size_t stop_ = 0;
+};
+
+// What each kind of line writes, in each tool: `head` writes the start of
+// a line, the whole line or a part of it that holds at least its head;
+// `middle` takes a further part of a line that runs past a block; `end`
+// writes what ends it; and `whole` a whole line, its head and its end.
+// Each writes at `p`, in room claimed for it, and returns where it
+// stopped.  `Context` is what else a tool's heads are handed.
+template <typename Rule, typename Tool, typename... Context>
+concept line_rule = requires(Tool& tool, char* p, std::string_view text, line_end end, Context... context) {
+    { Rule::head(tool, p, text, context...) } -> std::same_as<char*>;
+    { Rule::middle(tool, text) } -> std::same_as<void>;
+    { Rule::end(tool, p, end) } -> std::same_as<char*>;
+    { Rule::whole(tool, p, text, context...) } -> std::same_as<char*>;
+};
+
+// A tool's work on its lines, which writes as it goes: start() before the
+// first block; carries_a_line(), whether a line begun in an earlier block
+// goes on in this one; continue_line(part), a further part of that line,
+// and end_line(end), its end; whole_lines(in, start), the block's whole
+// lines from `start` on, returning where the rest of the block starts;
+// head_is_in(part), whether the part of a line that ends the block is
+// enough to begin the line, and begin_line(in, part), which begins it, to
+// go on in a later block; last_line(in, line), the last line, when the
+// data ends without a line feed; and finish(), what the end of the data
+// calls for.
 template <typename Tool>
+concept line_tool = requires(Tool& tool, const Tool& seen, text_reader& in, std::string_view text, line_end end,
+                             std::size_t start) {
+    tool.start();
+    { seen.carries_a_line() } -> std::same_as<bool>;
+    tool.continue_line(text);
+    tool.end_line(end);
+    { tool.whole_lines(in, start) } -> std::same_as<std::size_t>;
+    { tool.head_is_in(text) } -> std::same_as<bool>;
+    tool.begin_line(in, text);
+    tool.last_line(in, text);
+    tool.finish();
+};
+
+template <line_tool Tool>
 run_end walk_lines(text_reader& in, text_writer& out, Tool& tool)
 {
     const bool keep_pace = in.may_wait();

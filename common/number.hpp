@@ -9,7 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string_view>
+
+#include "common/bytes.hpp"
 
 namespace todo {
 
@@ -77,13 +78,6 @@ inline constexpr auto decimal_digits = [] {
 inline unsigned digit_value(char c)
 {
     return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
-}
-
-// All bits set where `condition` holds, for choices that the compiler would
-// otherwise make with a branch.
-inline unsigned all_if(bool condition)
-{
-    return 0u - static_cast<unsigned>(condition);
 }
 
 // Whether [text, end) is one to four digits without a leading zero (or a
@@ -158,7 +152,7 @@ inline std::int16_t read_field_number(const char* text, const char* end)
     const unsigned second = detail::digit_value(text[1]);
     const bool two = size == 2;
     if ((size - 1 < 2) & (first <= 9) & (!two | (second <= 9)))
-        return static_cast<std::int16_t>(first + ((first * 9 + second) & detail::all_if(two)));
+        return static_cast<std::int16_t>(first + ((first * 9 + second) & all_if(two)));
     return detail::read_number_in(text, end);
 }
 
@@ -173,18 +167,6 @@ inline char* write_field_number(char* out, const char* text, const char* end)
         return write_decimal(out, detail::read_number_in(text, end));
     std::memcpy(out, text, 4);
     return out + (end - text);
-}
-
-// The byte at `pos`, or 0 past the end of `text`.
-inline char byte_at(std::string_view text, std::size_t pos)
-{
-    return pos < text.size() ? text[pos] : '\0';
-}
-
-// A byte taken into arithmetic, as a signed 8-bit value.
-inline int signed_byte(char c)
-{
-    return static_cast<std::int8_t>(c);
 }
 
 } // namespace todo

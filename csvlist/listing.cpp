@@ -6,15 +6,17 @@
 #include <optional>
 
 #include "common/byte_scan.hpp"
+#include "common/bytes.hpp"
 #include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
 #include "items/layout_v15.hpp"
+#include "items/layout_v15_reading.hpp"
 
 namespace todo {
 namespace {
 
-using v15::fixed_field_count;
+using v15::comma_places;
 
 // Runs up to these sizes are copied as one span of this size, whatever their
 // size, where that much can be read: a branch on the size of each run would
@@ -54,7 +56,14 @@ static_assert(line_slack >= item_fixed_size + copy_in_span_overrun(notes_span),
 constexpr std::size_t most_written_per_byte = 2;
 // The room of a stretch of whole lines, walked up to three chunks at a time.
 constexpr stretch_rule whole_line_stretch = {most_written_per_byte, item_fixed_size, most_overrun,
-                                             text_reader::long_line_feed_reach};
+                                             line_steps::by_three_chunks};
+// The most that a claim asks for: a stretch that begins with a line of a
+// whole block and the CR of a line kept from the block before, whose text
+// was empty, or a line begun of up to a block.
+constexpr std::size_t most_claimed(std::size_t block_size)
+{
+    return whole_line_stretch.most_room(block_size + 1);
+}
 
 // What a line of the 1.5 file is to the lister, from where it stands.
 enum class line_kind : std::uint8_t { category, empty, item };
@@ -65,9 +74,6 @@ line_kind kind_of_line(std::uint64_t number)
         return line_kind::category;
     return number == category_line_count ? line_kind::empty : line_kind::item;
 }
-
-// Where the commas that end the fixed fields stand, from a line's start.
-using comma_places = std::array<std::size_t, fixed_field_count>;
 
 // The work of the 1.5 file's lines on the listing, for the block loop.
 // Each line is worked on where it stands in the reader's block and written
@@ -92,18 +98,10 @@ public:
     // What the lines' rules work with.
     text_writer& out;
     const std::size_t long_line;
-    // An item line whose fixed fields run past a block: where its first
-    // commas are, and how much of it has been looked at.
-    comma_places comma{};
-    std::size_t commas_found = 0;
-    std::size_t searched = 0;
+    // The fixed fields of the item line begun, which may run past a block.
+    v15::fixed_field_search fields;
 
 private:
-    // Not inline, so that the walk through the lines, which calls it once
-    // a stretch, stays short.
-    [[gnu::noinline]] char* claim_stretch(const text_reader& in, text_reader::line_feed_cursor at,
-                                          std::size_t start, std::size_t& stop);
-
     std::uint64_t line_number = 0; // of the next line to begin
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
@@ -155,46 +153,24 @@ inline char* write_name_or_number(char* out, const std::array<padded_name, N>& n
     return out + name.size;
 }
 
-// The number in the field that ends at comma `field`.
-inline std::int16_t field_number(const char* line, const comma_places& comma, std::size_t field)
-{
-    return read_field_number(line + comma[field - 1] + 1, line + comma[field]);
-}
-
-// Where the dash flag of an item line stands.
-inline std::size_t dash_flag_of(const comma_places& comma)
-{
-    return comma[v15::rank_field] + 1;
-}
-
-// The dash flag is one character wide, so the texts and the count start
-// two bytes after it, whatever it holds; they run up to the count's comma.
-inline std::size_t texts_and_count_of(const comma_places& comma)
-{
-    return dash_flag_of(comma) + 2;
-}
-
 // The category and the rank of an expanded item line, with their commas.
 inline char* write_category_and_rank(char* out, const char* line, const comma_places& comma)
 {
-    // Field 1 ends at the first comma, so a line that begins with one has
-    // the terminator as its category byte.
-    const char category = comma[v15::category_field] == 0 ? '\0' : line[0];
-    const int dashed = static_cast<int>(27u & (0u - static_cast<unsigned>(line[dash_flag_of(comma)] == '1')));
-    const auto rank = static_cast<std::int16_t>(field_number(line, comma, v15::rank_field) - dashed);
-    out = write_lowered_by_32(out, category);
+    const int dashed = static_cast<int>(27u & all_if(v15::is_dashed(line, comma)));
+    const auto rank = static_cast<std::int16_t>(v15::field_number(line, comma, v15::rank_field) - dashed);
+    out = write_lowered_by_32(out, v15::category_byte(line, comma));
     *out++ = ',';
     return v15::write_number_field(out, rank);
 }
 
 // The unit's and the mark's names of an expanded item line, after the
 // comma that ends its texts and count, and with their own.
-inline char* write_unit_and_mark(char* out, const char* line, const comma_places& comma)
+[[gnu::always_inline]] inline char* write_unit_and_mark(char* out, const char* line, const comma_places& comma)
 {
     *out++ = ',';
-    out = write_name_or_number(out, padded_unit_names, field_number(line, comma, v15::unit_field));
+    out = write_name_or_number(out, padded_unit_names, v15::field_number(line, comma, v15::unit_field));
     *out++ = ',';
-    out = write_name_or_number(out, padded_mark_names, field_number(line, comma, v15::mark_field));
+    out = write_name_or_number(out, padded_mark_names, v15::field_number(line, comma, v15::mark_field));
     *out++ = ',';
     return out;
 }
@@ -202,67 +178,15 @@ inline char* write_unit_and_mark(char* out, const char* line, const comma_places
 // The front of an expanded item line, from the commas of its fixed fields.
 inline char* write_expanded_front(char* out, const char* line, const comma_places& comma, const char* readable_end)
 {
-    const std::size_t texts_and_count = texts_and_count_of(comma);
+    const std::size_t texts_and_count = v15::texts_and_count_start(comma);
     out = write_category_and_rank(out, line, comma);
     out = copy_in_span(out, line + texts_and_count, comma[v15::count_field] - texts_and_count, texts_span,
                        readable_end);
     return write_unit_and_mark(out, line, comma);
 }
 
-// Where the commas of the fixed fields all stand in the first 64 bytes of
-// the line, as they mostly do, stores the places the front needs and
-// returns true; taking each costs no branch.  Reads 64 bytes whatever the
-// size of the line.
-inline bool find_fixed_fields_in_chunk(std::string_view line, comma_places& comma)
-{
-    // The bits of the chunk's bytes that are the line's, without a branch on
-    // whether the line fills the chunk.
-    const std::uint64_t in_line = ~(~std::uint64_t{0} << (line.size() % chunk_size)) |
-                                  (std::uint64_t{0} - std::uint64_t{line.size() >= chunk_size});
-    std::uint64_t commas = byte_mask(line.data(), ',') & in_line;
-    // Bit 63 stands in for a missing comma, so that the bit search has a bit.
-    constexpr std::uint64_t stand_in = std::uint64_t{1} << 63;
-    const auto take = [&](std::size_t field) {
-        comma[field] = lowest_bit(commas | stand_in);
-        commas &= commas - 1;
-    };
-    // The expanded front needs only the places of the commas after the
-    // category, the rank, the count, the unit and the mark.
-    const auto pass = [&] { commas &= commas - 1; };
-    take(v15::category_field);
-    take(v15::rank_field);
-    pass();
-    pass();
-    pass();
-    pass();
-    take(v15::count_field);
-    take(v15::unit_field);
-    const bool all_there = commas != 0;
-    take(v15::mark_field);
-    return all_there;
-}
-
-// Whether the line, or its part in the block, holds the commas of the
-// fixed fields: in the first 64 bytes of a line that no earlier block
-// began, as mostly, else searched for on from where an earlier block left
-// off and kept in the lister once found.
-[[gnu::always_inline]] inline bool find_fixed_fields(lister& c, std::string_view line, comma_places& comma)
-{
-    if ((c.commas_found | c.searched) == 0 && find_fixed_fields_in_chunk(line, comma))
-        return true;
-    if (c.commas_found < fixed_field_count)
-        c.commas_found = find_bytes(',', line.data(), c.searched, line.size(), c.comma.data(), c.commas_found,
-                                    fixed_field_count);
-    comma = c.comma;
-    return c.commas_found == fixed_field_count;
-}
-
-// What each kind of line writes.  `head` writes the start of a line: the
-// whole line, or a part of it that holds at least its head; `middle` a
-// further part of a line that runs past a block; `end` what ends it; and
-// `whole` a whole line, its head and its end.  Each writes at `p`, in room
-// claimed for it (for the line and its slack, and up to `readable_end` the
-// bytes after it may be read), and returns where it stopped.
+// What each kind of line writes, each a line_rule whose heads are handed
+// `readable_end`, up to which the bytes after a line may be read.
 
 // Lines 0 to 9 with their first byte lowered by 32.
 struct category_line {
@@ -303,9 +227,9 @@ struct item_line {
     static bool head_is_in(lister& c, std::string_view part)
     {
         comma_places comma;
-        if (find_fixed_fields(c, part, comma))
+        if (c.fields.find(part, comma))
             return true;
-        c.searched = part.size();
+        c.fields.searched_up_to(part.size());
         return false;
     }
     // Not inline, so that what it calls is inlined into it: one call a line.
@@ -321,34 +245,35 @@ struct item_line {
     static char* head_of_long(lister& c, std::string_view line);
 };
 
+static_assert(line_rule<category_line, lister, const char*> && line_rule<empty_line, lister, const char*> &&
+              line_rule<item_line, lister, const char*>);
+
 char* item_line::head(lister& c, char* p, std::string_view line, const char* readable_end)
 {
     comma_places comma;
-    const bool expanded = find_fixed_fields(c, line, comma);
-    c.commas_found = 0;
-    c.searched = 0;
+    const bool expanded = c.fields.find(line, comma);
+    c.fields.reset();
     if (!expanded)
         return copy_bytes(p, line.data(), line.size());
     p = write_expanded_front(p, line.data(), comma, readable_end);
-    const std::size_t notes = comma[v15::mark_field] + 1;
+    const std::size_t notes = v15::notes_start(comma);
     return copy_in_span(p, line.data() + notes, line.size() - notes, notes_span, readable_end);
 }
 
 char* item_line::head_of_long(lister& c, std::string_view line)
 {
     comma_places comma;
-    const bool expanded = find_fixed_fields(c, line, comma);
-    c.commas_found = 0;
-    c.searched = 0;
+    const bool expanded = c.fields.find(line, comma);
+    c.fields.reset();
     if (!expanded) {
         c.out.put_long(line);
         return c.out.claim(line_slack);
     }
-    const std::size_t texts_and_count = texts_and_count_of(comma);
+    const std::size_t texts_and_count = v15::texts_and_count_start(comma);
     c.out.commit(write_category_and_rank(c.out.claim(line_slack), line.data(), comma));
     c.out.put_long(std::string_view(line.data() + texts_and_count, comma[v15::count_field] - texts_and_count));
     c.out.commit(write_unit_and_mark(c.out.claim(line_slack), line.data(), comma));
-    const std::size_t notes = comma[v15::mark_field] + 1;
+    const std::size_t notes = v15::notes_start(comma);
     c.out.put_long(std::string_view(line.data() + notes, line.size() - notes));
     return c.out.claim(line_slack);
 }
@@ -370,56 +295,37 @@ decltype(auto) with_rule(line_kind kind, Work work)
     std::abort();
 }
 
-// Room for the lines from `start` on, as far as the room left in the
-// writer's buffer holds them (or, where it is nearly full, as far as the
-// next chunks, after writing out what it holds), and where the walk through
-// them stops.
-char* lister::claim_stretch(const text_reader& in, text_reader::line_feed_cursor at, std::size_t start,
-                            std::size_t& stop)
-{
-    const stretch lines = stretch_in(out, whole_line_stretch, in, at, start);
-    stop = lines.stop;
-    return out.claim(lines.room);
-}
-
 // Room is claimed a stretch of lines at a time, so that no line has to
 // ask.  Item lines, which most lines are, take their rule without a
 // look-up.
 std::size_t lister::whole_lines(text_reader& in, std::size_t start)
 {
-    const char* const data = in.data();
     const char* const readable_end = readable_end_of(in);
-    text_reader::line_feed_cursor at = in.cursor();
-    std::size_t lf = 0;
     // An item line whose fixed fields the blocks before did not hold was
     // kept whole, however long.  It is listed on its own, as a line begun,
     // so that it is not held a second time in the room of a stretch.
-    if (searched > 0) {
+    if (fields.goes_on()) {
+        text_reader::line_feed_cursor at = in.cursor();
+        std::size_t lf = 0;
         if (!in.next_long_line_feed(at, lf))
             return start;
+        in.set_cursor(at);
         begin_line(in, in.text_between(start, lf));
         end_line(line_end::line_feed);
         start = lf + 1;
     }
-    std::size_t stop = 0;
-    char* p = claim_stretch(in, at, start, stop);
-    for (;;) {
-        while (!in.next_long_line_feed(at, lf, stop)) {
-            out.commit(p);
-            if (stop >= in.end()) {
-                in.set_cursor(at);
-                return start;
-            }
-            p = claim_stretch(in, at, start, stop);
-        }
-        const std::string_view line(data + start, text_reader::text_end(data, lf) - start);
-        start = lf + 1;
+    const auto claim_room = [this](std::size_t room) { return out.claim(room); };
+    whole_line_walk<whole_line_stretch, decltype(claim_room)> walk(in, out, start, claim_room);
+    char*& p = walk.p;
+    std::string_view line;
+    while (walk.next(line)) {
         const line_kind kind = kind_of_line(line_number++);
         if (kind == line_kind::item)
             p = item_line::whole(*this, p, line, readable_end);
         else
             p = with_rule(kind, [&](auto rule) { return rule.whole(*this, p, line, readable_end); });
     }
+    return walk.end();
 }
 
 bool lister::head_is_in(std::string_view part)
@@ -461,11 +367,19 @@ void lister::last_line(text_reader& in, std::string_view line)
 
 run_end list_text(text_reader& in, text_writer& out)
 {
-    // The most that any claim below asks for: a stretch that begins with
-    // a line of a whole block, or a line begun of up to a block.
-    out.reserve(whole_line_stretch.most_room(in.block_size()));
+    out.reserve(most_claimed(in.block_size()));
     lister tool(out, in.block_size());
     return walk_lines(in, out, tool);
+}
+
+stretch_rule listing_stretch()
+{
+    return whole_line_stretch;
+}
+
+std::size_t listing_reserve(std::size_t block_size)
+{
+    return most_claimed(block_size);
 }
 
 } // namespace todo

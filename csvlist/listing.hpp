@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "common/dos_text.hpp"
+#include "common/line_loop.hpp"
 
 namespace todo {
 
@@ -28,5 +29,10 @@ inline constexpr std::uint64_t category_line_count = 10;
 // "D,2,t1,t2,t3,7,Days,-,notes"; one without the nine commas of the fixed
 // fields is listed as it stands.
 run_end list_text(text_reader& in, text_writer& out);
+
+// How the lister claims room for a stretch of whole lines, and the most
+// room it claims at once, and so reserves, with blocks of `block_size`.
+stretch_rule listing_stretch();
+std::size_t listing_reserve(std::size_t block_size);
 
 } // namespace todo

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "common/byte_scan.hpp"
-#include "common/number.hpp"
+#include "common/bytes.hpp"
 
 namespace todo::v14 {
 

@@ -148,7 +148,7 @@ TEST_P(Conversion, WritesTheExpectedNewFile)
 // From one byte, through the few KiB of a DOS program's blocks, to the
 // programs' own.
 INSTANTIATE_TEST_SUITE_P(BlockSizes, Conversion,
-                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
+                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size));
 
 TEST(Conversion, KeepsEveryNoteOfAVeryLongRecord)
 {
@@ -210,7 +210,7 @@ TEST_P(LongLines, AreConvertedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines,
-                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size, 320 * 1024,
+                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size, 320 * 1024,
                                            1024 * 1024));
 
 // A record whose line 0 is begun in the last few bytes of a block, with
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(BlockSizes, LongLines,
 // them the room runs out while the front is still held.
 TEST(Conversion, CarriesAFrontBegunAtABlocksEndIntoAFullBlock)
 {
-    for (const std::size_t block_size : {std::size_t{4096}, std::size_t{64 * 1024}, default_block_size}) {
+    for (const std::size_t block_size : {std::size_t{4096}, std::size_t{64 * 1024}, sys::block_size}) {
         for (std::size_t short_categories = 0; short_categories <= 160; short_categories += 4) {
             for (const std::size_t before_end : {3u, 6u}) {
                 for (const std::size_t past_end : {0u, 4u}) {

@@ -73,7 +73,7 @@ TEST_P(TextReader, ReadsTheSameLinesWhateverTheBlockSize)
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, TextReader,
                          ::testing::Values(1, 2, 3, 7, 63, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024,
-                                           default_block_size));
+                                           sys::block_size));
 
 TEST(TextReader, SplitsNoCrLfAtAnyBlockBoundary)
 {

@@ -382,7 +382,7 @@ void check_every_fault(const tool_case& tool)
     std::cout << tool.name << ": " << points.size() << " faults injected;" << summary << "\n";
 }
 
-constexpr std::size_t three_blocks = 3 * default_block_size;
+constexpr std::size_t three_blocks = 3 * sys::block_size;
 
 // A 1.4 file of more than three read blocks, with notes, `~` escapes,
 // counts after a `-`, and notes long enough to cross blocks.
@@ -504,7 +504,7 @@ TEST(FaultInjection, LbllistMeetsEveryFaultOfItsDataFilesAsPromised)
     for (const auto& file : files)
         tool.args.push_back(file.path);
     tool.clean_output = listing(std::nullopt);
-    ASSERT_GT(tool.clean_output.size(), default_block_size);
+    ASSERT_GT(tool.clean_output.size(), sys::block_size);
     tool.write_message = "cannot write standard output\r\n";
     tool.read_error_status = 0;
     tool.read_message = [](std::size_t) { return std::string(); };
@@ -570,7 +570,7 @@ TEST(FaultInjection, LbllistOpensNoFileAfterItsFirstFailedWrite)
     std::string long_name = dir.path("").string();
     while (long_name.size() < 4000)
         long_name += "./";
-    const std::vector<std::string> names(3 * default_block_size / long_name.size(), long_name + "labelled.lbl");
+    const std::vector<std::string> names(3 * sys::block_size / long_name.size(), long_name + "labelled.lbl");
     const auto trace = dir.path("trace").string();
     auto args = strace_command(trace, "openat,write");
     args.push_back(LBLLIST_PATH);

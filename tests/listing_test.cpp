@@ -219,7 +219,7 @@ TEST_P(FileListing, ListsTheWholeFileWhateverTheBlockSize)
 // From one byte, through the few KiB of a DOS program's blocks, to the
 // programs' own.
 INSTANTIATE_TEST_SUITE_P(BlockSizes, FileListing,
-                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
+                         ::testing::Values(1, 2, 3, 7, 64, 65, 512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size));
 
 // Lines longer than a block, which are kept until their fixed fields are
 // in, or until their end where they lack them.
@@ -252,7 +252,31 @@ TEST_P(LongItemLines, AreListedWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(BlockSizes, LongItemLines,
-                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, default_block_size));
+                         ::testing::Values(512, 1024, 2048, 4096, 8192, 64 * 1024, sys::block_size));
+
+// An item line whose ninth comma comes in the block after its start, and
+// which ends there, longer than a block: it is held once, in the reader's
+// block, and written in parts, so the writer's buffer never grows past
+// what the lister reserved.
+TEST_P(LongItemLines, WithTheirNinthCommaInTheNextBlockAreWrittenInParts)
+{
+    const std::size_t block_size = GetParam();
+    const std::string texts(block_size, 't');
+    const std::string notes(block_size - 64, 'n');
+    const std::string front = ten_categories + "\n";
+    const std::string line = "a,1,1," + texts + ",y,z,7,2,3," + notes + "\n";
+    ASSERT_GT(front.size() + 6 + texts.size(), block_size) << "the fourth comma in the next block";
+    ASSERT_LE(front.size() + line.size(), 2 * block_size) << "the line's end in the next block";
+    const std::string csv = front + line + "b,2,0,x,y,z,1,1,0,\n";
+    std::string written;
+    text_reader in(csv, block_size);
+    text_writer out(test::appending_to(written), block_size);
+    ASSERT_EQ(list_text(in, out), run_end::complete);
+    EXPECT_TRUE(same_bytes(listed_categories + "\r\nA,-26," + texts + ",y,z,7,Weeks,C," + notes +
+                               "\r\nB,2,x,y,z,1,Days,-,\r\n",
+                           written));
+    EXPECT_LE(out.room(), listing_reserve(block_size)) << "the writer's buffer, all of it free after the run";
+}
 
 } // namespace
 } // namespace todo

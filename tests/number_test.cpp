@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/bytes.hpp"
 #include "common/number.hpp"
 
 namespace todo {

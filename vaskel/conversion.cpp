@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/byte_scan.hpp"
+#include "common/bytes.hpp"
 #include "common/dos_line_end.hpp"
 #include "common/line_loop.hpp"
 #include "common/number.hpp"
@@ -45,25 +46,23 @@ static_assert(most_written_per_byte >= 1 + most_written_beside_text / 2,
               "a line of two bytes or more writes at most its bytes and the rest");
 // The room of a stretch of whole lines, walked one chunk at a time.
 constexpr stretch_rule whole_line_stretch = {most_written_per_byte, most_written_beside_text, most_overrun,
-                                             text_reader::line_feed_reach};
+                                             line_steps::by_chunk};
+// The most that a claim asks for: a stretch that begins with a line of a
+// whole block and the head of a line kept from the block before, or that
+// part of a line begun.
+constexpr std::size_t most_claimed(std::size_t block_size)
+{
+    return whole_line_stretch.most_room(block_size + v14::line_head_size);
+}
 
 // A record's item front: written at line 0 with a place kept for the dash
 // flag, held back in the writer until line 5 gives the flag, and dropped
 // when the record ends before.  It is reached only through the writer,
-// which may set it aside while it is held.  Letting it go or dropping it
-// may move the writer's buffer, so room is then claimed again, as much as
-// at the last claim: that covers what is left to write.
+// which may set it aside while it is held, so that letting it go or
+// dropping it may move the writer's buffer.
 class item_front {
 public:
     explicit item_front(text_writer& out) : out_(out) {}
-
-    // Room in the writer's buffer; every claim of the converter is made
-    // here, so that it can be made again.
-    char* claim(std::size_t room)
-    {
-        room_ = room;
-        return out_.claim(room);
-    }
 
     // Line 0: the front begins at `p`, in room claimed.
     void begin(char* p)
@@ -73,26 +72,26 @@ public:
     }
     // Where the dash flag goes, from the front's start.
     void place_dash_flag(std::size_t offset) { dash_flag_at_ = offset; }
-    // Line 5: sets the flag and lets the front go; returns where to write on.
-    char* let_go(char* p, char dash_flag)
+    // Line 5: sets the flag and lets the front go; true where that moved
+    // the writer's buffer.
+    bool let_go(char* p, char dash_flag)
     {
         out_.commit(p);
         out_.held_byte(dash_flag_at_) = dash_flag;
-        return out_.release() ? out_.claim(room_) : p;
+        return out_.release();
     }
-    // A record cut short: the front is taken back from the output.
-    char* drop(char* p)
+    // A record cut short: the front is taken back from the output, which
+    // may move the writer's buffer.
+    void drop(char* p)
     {
         out_.commit(p);
         out_.drop_held();
-        return out_.claim(room_);
     }
     // The same at the end of the data, with nothing left to write.
     void drop() { out_.drop_held(); }
 
 private:
     text_writer& out_;
-    std::size_t room_ = line_slack;
     std::size_t dash_flag_at_ = 0;
 };
 
@@ -115,6 +114,16 @@ public:
     void last_line(text_reader& in, std::string_view line);
     void finish();
 
+    // Room in the writer's buffer.  Every claim of the converter is made
+    // here, so that where the item front moved the buffer it can be made
+    // again, as large as the last: that covers what is left to write.
+    char* claim(std::size_t room)
+    {
+        claimed = room;
+        return out.claim(room);
+    }
+    char* claim_again() { return out.claim(claimed); }
+
     // What the lines' rules work with.
     text_writer& out;
     item_front front;
@@ -134,32 +143,25 @@ private:
     }
     bool holds_item_front() const { return line_index > 0 && line_index < v14::first_note_line; }
     char* whole_line(char* p, std::string_view line);
-    // Not inline, so that the walk through a record's lines, which calls
-    // it once a stretch, stays inline itself.  The walk's cursor is taken
-    // by reference: taken by value, it kept registers from the lines of a
-    // record, at 1.5 % more instructions.
-    [[gnu::noinline]] char* claim_stretch(const text_reader& in, const text_reader::line_feed_cursor& at,
-                                          std::size_t start, std::size_t& stop);
     // Ends the record, or the category lines.
     char* separate(char* p)
     {
-        if (holds_item_front())
-            p = front.drop(p);
+        if (holds_item_front()) {
+            front.drop(p);
+            p = claim_again();
+        }
         in_items = true;
         line_index = 0;
         return write_dos_line_end(p);
     }
 
+    std::size_t claimed = line_slack;
     bool in_items = false; // past the first record separator
     int line_index = 0;    // within the current record; stops counting at the first note
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
 
-// What each kind of line writes.  `head` writes the start of a line: the
-// whole line, or a part of it that holds at least its head; `middle` a
-// further part of a line that runs past a block; `end` what ends it; and
-// `whole` a whole line, its head and its end.  Each writes at `p`, in room
-// claimed for it, and returns where it stopped.
+// What each kind of line writes, each a line_rule.
 
 struct category_line {
     static char* head(converter&, char* p, std::string_view line)
@@ -170,8 +172,11 @@ struct category_line {
         return line.size() > name ? copy_bytes(p, line.data() + name, line.size() - name) : p;
     }
     static void middle(converter& c, std::string_view part) { c.out.put_long(part); }
-    static char* end(converter&, char* p) { return write_dos_line_end(p); }
-    static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
+    static char* end(converter&, char* p, line_end) { return write_dos_line_end(p); }
+    static char* whole(converter& c, char* p, std::string_view line)
+    {
+        return end(c, head(c, p, line), line_end::line_feed);
+    }
 };
 
 // Line 0 begins the item front, which is held until line 5.
@@ -189,19 +194,22 @@ struct category_and_rank_line {
         return p;
     }
     static void middle(converter&, std::string_view) {}
-    static char* end(converter&, char* p) { return p; }
+    static char* end(converter&, char* p, line_end) { return p; }
     static char* whole(converter& c, char* p, std::string_view line) { return head(c, p, line); }
 };
 
 struct text_line {
     static char* head(converter&, char* p, std::string_view text) { return copy_bytes(p, text.data(), text.size()); }
     static void middle(converter& c, std::string_view part) { c.out.put_long(part); }
-    static char* end(converter&, char* p)
+    static char* end(converter&, char* p, line_end)
     {
         *p = ',';
         return p + 1;
     }
-    static char* whole(converter& c, char* p, std::string_view line) { return end(c, head(c, p, line)); }
+    static char* whole(converter& c, char* p, std::string_view line)
+    {
+        return end(c, head(c, p, line), line_end::line_feed);
+    }
 };
 
 // The unit field, one digit as most are written at once, and the mark.
@@ -229,7 +237,7 @@ struct unit_and_count_line {
     {
         c.interval_count.read(part.data(), part.data() + part.size());
     }
-    static char* end(converter& c, char* p)
+    static char* end(converter& c, char* p, line_end)
     {
         p = v15::write_number_field(p, c.interval_count.value());
         return write_unit_and_mark(p, c.interval_unit);
@@ -251,10 +259,10 @@ struct unit_and_count_line {
 struct dash_flag_line {
     static char* head(converter& c, char* p, std::string_view line5)
     {
-        return c.front.let_go(p, v14::has_dash_flag(line5) ? '1' : '0');
+        return c.front.let_go(p, v14::has_dash_flag(line5) ? '1' : '0') ? c.claim_again() : p;
     }
     static void middle(converter&, std::string_view) {}
-    static char* end(converter&, char* p) { return p; }
+    static char* end(converter&, char* p, line_end) { return p; }
     static char* whole(converter& c, char* p, std::string_view line) { return head(c, p, line); }
 };
 
@@ -266,16 +274,23 @@ struct note_line {
     }
     static void middle(converter& c, std::string_view part)
     {
-        char* const p = c.front.claim(part.size() + line_slack);
+        char* const p = c.claim(part.size() + line_slack);
         c.out.commit(v14::copy_unescaped(p, part.data(), part.data() + part.size(), c.escape_pending));
     }
-    static char* end(converter&, char* p)
+    static char* end(converter&, char* p, line_end)
     {
         *p = v15::note_end;
         return p + 1;
     }
-    static char* whole(converter& c, char* p, std::string_view note) { return end(c, head(c, p, note)); }
+    static char* whole(converter& c, char* p, std::string_view note)
+    {
+        return end(c, head(c, p, note), line_end::line_feed);
+    }
 };
+
+static_assert(line_rule<category_line, converter> && line_rule<category_and_rank_line, converter> &&
+              line_rule<text_line, converter> && line_rule<unit_and_count_line, converter> &&
+              line_rule<dash_flag_line, converter> && line_rule<note_line, converter>);
 
 // The rule of each kind of line; a kind without one fails the build.
 template <line_kind Kind>
@@ -327,40 +342,20 @@ char* converter::whole_line(char* p, std::string_view line)
     return with_rule(next_kind(), [&](auto rule) { return rule.whole(*this, p, line); });
 }
 
-// Room for the lines from `start` on, as far as the room left in the
-// writer's buffer holds them (or, where it is nearly full, as far as the
-// next chunk, after writing out what it holds), and where the walk through
-// them stops.
-char* converter::claim_stretch(const text_reader& in, const text_reader::line_feed_cursor& at, std::size_t start,
-                               std::size_t& stop)
-{
-    const stretch lines = stretch_in(out, whole_line_stretch, in, at, start);
-    stop = lines.stop;
-    return front.claim(lines.room);
-}
-
 // Works through the whole lines of the block as whole_line would, but
 // through a record's lines in their order, so that what a line is costs no
 // look-up.  Room is claimed a stretch of lines at a time, so that no line
 // has to ask.
 std::size_t converter::whole_lines(text_reader& in, std::size_t start)
 {
-    const char* const data = in.data();
-    text_reader::line_feed_cursor at = in.cursor();
-    std::size_t stop = 0;
-    char* p = claim_stretch(in, at, start, stop);
+    const auto claim_room = [this](std::size_t room) { return claim(room); };
+    whole_line_walk<whole_line_stretch, decltype(claim_room)> walk(in, out, start, claim_room);
+    char*& p = walk.p;
     enum class next_line { in_record, separator, not_in_block };
     std::string_view line;
     const auto next = [&] {
-        std::size_t lf = 0;
-        while (!in.next_line_feed(at, lf, stop)) {
-            if (stop >= in.end())
-                return next_line::not_in_block;
-            out.commit(p);
-            p = claim_stretch(in, at, start, stop);
-        }
-        line = std::string_view(data + start, text_reader::text_end(data, lf) - start);
-        start = lf + 1;
+        if (!walk.next(line))
+            return next_line::not_in_block;
         return v14::is_record_separator(line) ? next_line::separator : next_line::in_record;
     };
     const auto whole = [&](auto rule) { p = rule.whole(*this, p, line); };
@@ -407,16 +402,14 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         notes();
     while (got != next_line::not_in_block)
         record();
-    out.commit(p);
-    in.set_cursor(at);
-    return start;
+    return walk.end();
 }
 
 void converter::begin_line(text_reader&, std::string_view head)
 {
     const line_kind kind = next_kind();
     carried = kind;
-    char* const p = front.claim(head.size() + line_slack);
+    char* const p = claim(head.size() + line_slack);
     out.commit(with_rule(kind, [&](auto rule) { return rule.head(*this, p, head); }));
 }
 
@@ -425,16 +418,16 @@ void converter::continue_line(std::string_view part)
     with_rule(*carried, [&](auto rule) { rule.middle(*this, part); });
 }
 
-void converter::end_line(line_end)
+void converter::end_line(line_end end)
 {
-    char* const p = front.claim(line_slack);
-    out.commit(with_rule(*carried, [&](auto rule) { return rule.end(*this, p); }));
+    char* const p = claim(line_slack);
+    out.commit(with_rule(*carried, [&](auto rule) { return rule.end(*this, p, end); }));
     carried.reset();
 }
 
 void converter::last_line(text_reader&, std::string_view line)
 {
-    out.commit(whole_line(front.claim(line.size() + line_slack), line));
+    out.commit(whole_line(claim(line.size() + line_slack), line));
 }
 
 void converter::finish()
@@ -449,12 +442,19 @@ void converter::finish()
 
 run_end convert_text(text_reader& in, text_writer& out)
 {
-    // The most that any claim below asks for: a stretch that begins with
-    // a line of a whole block and the bytes kept before it, or that part of
-    // a line begun.
-    out.reserve(whole_line_stretch.most_room(in.block_size() + v14::line_head_size));
+    out.reserve(most_claimed(in.block_size()));
     converter tool(out);
     return walk_lines(in, out, tool);
+}
+
+stretch_rule conversion_stretch()
+{
+    return whole_line_stretch;
+}
+
+std::size_t conversion_reserve(std::size_t block_size)
+{
+    return most_claimed(block_size);
 }
 
 } // namespace todo

@@ -5,7 +5,10 @@
 // past the end of a block is worked on in parts, so only a record's item
 // front (held back until its sixth line gives the dash flag) is ever kept.
 
+#include <cstddef>
+
 #include "common/dos_text.hpp"
+#include "common/line_loop.hpp"
 
 namespace todo {
 
@@ -13,5 +16,10 @@ namespace todo {
 // `out`.  It stops at the first failed write; after a failed read, or when
 // memory runs out, what was converted before is flushed.
 run_end convert_text(text_reader& in, text_writer& out);
+
+// How the converter claims room for a stretch of whole lines, and the most
+// room it claims at once, and so reserves, with blocks of `block_size`.
+stretch_rule conversion_stretch();
+std::size_t conversion_reserve(std::size_t block_size);
 
 } // namespace todo

@@ -21,7 +21,7 @@ namespace todo::fuzz {
 // DOS program's, at which whole lines go the fast way in many stretches of
 // a small writer's buffer; and 64 KiB and the programs' own, at which they
 // go it in few.
-inline constexpr std::size_t block_sizes[] = {1, 7, 2048, 64 * 1024, default_block_size};
+inline constexpr std::size_t block_sizes[] = {1, 7, 2048, 64 * 1024, sys::block_size};
 
 inline void require(bool holds, const char* what)
 {

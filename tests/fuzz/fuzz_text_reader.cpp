@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     std::string text;
     for (const auto& line : expected)
         text += line;
-    for (const std::size_t block : {std::size_t{1}, odd_block, default_block_size}) {
+    for (const std::size_t block : {std::size_t{1}, odd_block, sys::block_size}) {
         std::string written;
         text_writer out(test::appending_to(written), block);
         for (const auto& line : expected)
