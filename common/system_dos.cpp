@@ -470,14 +470,16 @@ std::optional<file_identity> identity_of(const char* name)
     const auto keys = keys_of(name);
     const bool folder = information && (*information & is_device) == 0 && is_folder(name);
     close(fd);
-    if (!information)
+    // The name opened, so something has it: a failure to tell what must
+    // not read as no file at all, which would let it be written over.
+    if (!information || (!keys && (*information & is_device) == 0 && !folder)) {
+        last_failure = access_denied;
         return std::nullopt;
+    }
     if ((*information & is_device) != 0)
         return file_identity{file_kind::character_device};
     if (folder)
         return file_identity{file_kind::directory};
-    if (!keys)
-        return std::nullopt;
     return file_identity{file_kind::regular, keys->drive, keys->file};
 }
 

@@ -17,6 +17,19 @@ struct registers {
     std::uint16_t di = 0;
 };
 
+#if defined(TODO_DOS_SIMULATED)
+
+// On the host a test program takes DOS's place: it gives these, and turns
+// the offsets it handed out back into the addresses they stand for.
+bool call_dos(registers& r);
+std::uint16_t offset_of(const void* p);
+std::uint16_t data_segment();
+std::uint8_t far_byte(std::uint16_t segment, std::uint16_t offset);
+std::uint16_t far_word(std::uint16_t segment, std::uint16_t offset);
+[[noreturn]] void exit_with(std::uint8_t status);
+
+#else
+
 // False when DOS reports a failure (the carry flag); AX then holds the
 // error code.
 inline bool call_dos(registers& r)
@@ -63,5 +76,7 @@ inline std::uint16_t far_word(std::uint16_t segment, std::uint16_t offset)
     asm volatile("int $0x21" : : "a"(std::uint16_t{0x4c00} | status));
     __builtin_unreachable();
 }
+
+#endif
 
 } // namespace todo::dos

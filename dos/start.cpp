@@ -11,11 +11,13 @@
 #include "dos/start.hpp"
 
 extern "C" {
+#if !defined(TODO_DOS_SIMULATED)
 extern char __bss_start[];
 extern char __bss_end[];
 using init_function = void (*)();
 extern init_function __init_array_start[];
 extern init_function __init_array_end[];
+#endif
 [[noreturn]] void todo_dos_start(std::uint32_t psp);
 }
 
@@ -37,6 +39,15 @@ char tail_texts[argument_text_room];
 char program_path[longest_path];
 char* argument_values[most_arguments + 2];
 
+#if defined(TODO_DOS_SIMULATED)
+// The simulated DOS answers "fail" for the handler it is given.
+void catch_critical_errors()
+{
+    registers r;
+    r.ax = 0x2524;
+    call_dos(r);
+}
+#else
 // DOS asks this handler what to do when a disk or a device fails (a disk
 // that is write-protected, a printer that is not there): fail the call,
 // which the program then sees as an error, rather than ask the user.
@@ -58,6 +69,7 @@ void catch_critical_errors()
                  : "a"(std::uint16_t{0x2524}), "d"(reinterpret_cast<std::uintptr_t>(&fail_critical_errors))
                  : "memory");
 }
+#endif
 
 std::size_t take_arguments(std::uint16_t psp)
 {
@@ -92,6 +104,7 @@ std::string_view command_tail()
 
 } // namespace todo::dos
 
+#if !defined(TODO_DOS_SIMULATED)
 // Bits 12 to 15 of the flags stay set on an 8086 or 8088 and stay clear on
 // a 286 in real mode; only a 386 or later keeps both.  A test build takes
 // the processor for a 286, to see the refusal under DOSBox.
@@ -160,6 +173,7 @@ extern "C" [[gnu::naked, gnu::section(".text.start")]] void _start()
         "pushl %ebx\n\t"
         "calll todo_dos_start");
 }
+#endif
 
 extern "C" void todo_dos_start(std::uint32_t psp)
 {
@@ -168,7 +182,9 @@ extern "C" void todo_dos_start(std::uint32_t psp)
     start_heap();
     const std::size_t count = take_arguments(static_cast<std::uint16_t>(psp));
     argument_values[count] = nullptr;
+#if !defined(TODO_DOS_SIMULATED)
     for (init_function* init = __init_array_start; init != __init_array_end; ++init)
         (*init)();
+#endif
     std::exit(main(static_cast<int>(count), argument_values));
 }

@@ -113,7 +113,7 @@ TEST(DosFileKey, TellsDifferentFilesApart)
     const std::vector<std::string> names = {
         "C:\\TODO.TXT", "D:\\TODO.TXT", "C:\\TODO.CSV", "C:\\TODO",    "C:\\TODO.TX",
         "C:\\A\\TODO.TXT", "C:\\TODOLIS.TXT", "C:\\TODO.TXT\\X", "C:\\AB\\C", "C:\\A\\BC",
-        "C:\\TODO\\X", "C:\\TODOX", "C:\\TODO.X", "C:\\TODO.\\X.TXT", "C:\\TODOX.TXT",
+        "C:\\TODO\\X", "C:\\TODOX", "C:\\TODOTXT", "C:\\TODO.X", "C:\\TODO.\\X.TXT", "C:\\TODOX.TXT",
         // Only letters have a case: '{' is not a lower-case '['.
         "C:\\{.TXT", "C:\\[.TXT",
     };
