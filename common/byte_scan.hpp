@@ -144,6 +144,15 @@ inline constexpr std::size_t copy_bytes_overrun = 31;
 inline char* copy_bytes(char* to, const char* from, std::size_t size)
 {
 #if defined(__SSE2__)
+    // Most runs, a text of a 1.4 record, fit in one step, without the
+    // loop's branches; an empty run copies nothing, as the loop.
+    if (size - 1 < 32) {
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + 16), second);
+        return to + size;
+    }
     if (size <= 128) {
         for (std::size_t i = 0; i < size; i += 32) {
             const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));

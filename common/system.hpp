@@ -93,14 +93,19 @@ inline bool is_stream(file_kind kind)
 
 // What a file is and where it is stored.  `device` and `node` name the
 // storage; `raw_device` is the device a device node stands for.  Some
-// handles tell their file but not its volume (Wine's standard handles made
-// from Linux descriptors): `device` then means nothing.
+// handles tell their file but not its volume (under Wine, a standard
+// handle made from a Linux descriptor, and a file on a Linux file system
+// that Wine has no volume for): `device` then means nothing, and the
+// file's `size` and `write_time` stand in for it, on which a file agrees
+// with itself and two files almost never agree.  Only Windows fills them.
 struct file_identity {
     file_kind kind = file_kind::other;
     std::uint64_t device = 0;
     std::uint64_t node = 0;
     std::uint64_t raw_device = 0;
     bool device_known = true;
+    std::uint64_t size = 0;
+    std::uint64_t write_time = 0;
 };
 
 // Nothing when the system cannot tell, or, by name, when no file has the
@@ -112,8 +117,10 @@ std::optional<file_identity> identity_of(const char* name);
 // file, two nodes of the same block device, or the ends of one pipe, which
 // hand back what is written into them.  A character device (a terminal,
 // the null device) is never the same storage, and neither is a stream.
-// Where a volume cannot be told, the same node is taken for the same file,
-// since nothing may be risked; another node is another file on any volume.
+// Where a volume cannot be told, the same node of the same size and last
+// write time is taken for the same file, since nothing may be risked (the
+// same node number on two volumes is common: each fresh tmpfs gives its
+// first file node 2); another node is another file on any volume.
 inline bool same_storage(const file_identity& a, const file_identity& b)
 {
     if (a.kind == file_kind::block_device && b.kind == file_kind::block_device)
@@ -122,7 +129,9 @@ inline bool same_storage(const file_identity& a, const file_identity& b)
         return false;
     if (a.kind != b.kind || a.node != b.node)
         return false;
-    return !a.device_known || !b.device_known || a.device == b.device;
+    if (a.device_known && b.device_known)
+        return a.device == b.device;
+    return a.size == b.size && a.write_time == b.write_time;
 }
 
 // Where a run writes a file that it makes while it reads another.  In

@@ -149,6 +149,9 @@ bool rename_file(const char* from, const char* to)
 struct output_aside {
     int fd = -1;
     bool unfinished = false;
+    // Whole, with the file of its place deleted: what is left is to give
+    // it that name.
+    bool placing = false;
     const char* place = nullptr;
     // The true name of the folder, and the 13 bytes that function 5Ah
     // writes the file's name into.
@@ -365,7 +368,10 @@ bool finish_output(int fd, bool whole)
         // The file aside may now hold all that is left of the old file,
         // under its own name: it is kept whatever comes.
         aside.unfinished = false;
-        return rename_file(aside.name, aside.place);
+        aside.placing = true;
+        const bool placed = rename_file(aside.name, aside.place);
+        aside.placing = false;
+        return placed;
     }
     dos::discard_unfinished_output();
     return closed && !whole;
@@ -499,6 +505,13 @@ namespace todo::dos {
 void discard_unfinished_output()
 {
     auto& aside = sys::aside;
+    // A break at the rename: the conversion is whole, and the new file
+    // already deleted, so the rename is done rather than undone.
+    if (aside.placing) {
+        aside.placing = false;
+        sys::rename_file(aside.name, aside.place);
+        return;
+    }
     if (!aside.unfinished)
         return;
     if (aside.fd >= 0)

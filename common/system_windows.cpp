@@ -91,21 +91,37 @@ std::optional<file_identity> identity_of_handle(HANDLE handle)
         BY_HANDLE_FILE_INFORMATION info{};
         if (::GetFileInformationByHandle(handle, &info)) {
             const bool folder = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-            return file_identity{folder ? file_kind::directory : file_kind::regular, info.dwVolumeSerialNumber,
-                                 (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+            file_identity identity{folder ? file_kind::directory : file_kind::regular, info.dwVolumeSerialNumber,
+                                   (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+            identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+            identity.write_time =
+                (std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32) | info.ftLastWriteTime.dwLowDateTime;
+            // Wine gives the serial 0 for a file on a Linux file system it
+            // has no volume for, one and the same for every such file
+            // system, and then fails the volume's own query; a volume whose
+            // serial truly is 0 answers it.
+            DWORD serial = 0;
+            identity.device_known = info.dwVolumeSerialNumber != 0 ||
+                                    ::GetVolumeInformationByHandleW(handle, nullptr, 0, &serial, nullptr, nullptr,
+                                                                    nullptr, 0) != 0;
+            return identity;
         }
         // A standard handle that Wine makes of a Linux descriptor answers
         // only some queries; the file ID is one of them, but the volume it
         // gives with it is 0, not the serial that the same file opened by
-        // name reports.
+        // name reports, and no query tells the volume.
         FILE_ID_INFO id{};
         FILE_STANDARD_INFO standard{};
+        FILE_BASIC_INFO basic{};
         if (!::GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) ||
-            !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard))
+            !::GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
+            !::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
             return std::nullopt;
         file_identity identity{standard.Directory ? file_kind::directory : file_kind::regular};
         std::memcpy(&identity.node, id.FileId.Identifier, sizeof identity.node);
         identity.device_known = false;
+        identity.size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart);
+        identity.write_time = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart);
         return identity;
     }
     if (::GetLastError() != NO_ERROR)
@@ -142,9 +158,26 @@ const wchar_t* long_form(const char* name, path_buffer& wide, path_buffer& full)
     return start;
 }
 
+namespace {
+
+// Windows ends a console program on Ctrl-C or Ctrl-Break with the status
+// 0xC000013A, which a batch file's IF ERRORLEVEL 1 reads as less than 1
+// (as a signed number): a run broken off must fail, and write nothing
+// more, so the process ends at once, from the handler's own thread.
+BOOL WINAPI end_on_break(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    ::TerminateProcess(::GetCurrentProcess(), 1);
+    return TRUE;
+}
+
+} // namespace
+
 standard_streams prepare_process()
 {
     ::_set_invalid_parameter_handler(ignore_invalid_parameter);
+    ::SetConsoleCtrlHandler(end_on_break, TRUE);
     standard_streams streams;
     for (int fd = standard_input; fd <= standard_error; ++fd) {
         if (!has_handle(fd)) {

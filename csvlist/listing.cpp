@@ -143,14 +143,18 @@ constexpr std::array<padded_name, N> padded(const std::array<std::string_view, N
 constexpr auto padded_unit_names = padded(unit_names);
 constexpr auto padded_mark_names = padded(mark_names);
 
+inline char* write_padded(char* out, const padded_name& name)
+{
+    std::memcpy(out, name.text, sizeof name.text);
+    return out + name.size;
+}
+
 template <std::size_t N>
 inline char* write_name_or_number(char* out, const std::array<padded_name, N>& names, std::int16_t index)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= N)
         return write_decimal(out, index);
-    const padded_name& name = names[static_cast<std::size_t>(index)];
-    std::memcpy(out, name.text, sizeof name.text);
-    return out + name.size;
+    return write_padded(out, names[static_cast<std::size_t>(index)]);
 }
 
 // The category and the rank of an expanded item line, with their commas.
@@ -164,10 +168,26 @@ inline char* write_category_and_rank(char* out, const char* line, const comma_pl
 }
 
 // The unit's and the mark's names of an expanded item line, after the
-// comma that ends its texts and count, and with their own.
+// comma that ends its texts and count, and with their own.  A unit and a
+// mark of one digit each, both with a name, as they mostly are, take one
+// branch for both.
 [[gnu::always_inline]] inline char* write_unit_and_mark(char* out, const char* line, const comma_places& comma)
 {
     *out++ = ',';
+    const std::size_t unit_at = comma[v15::count_field] + 1;
+    const std::size_t mark_at = comma[v15::unit_field] + 1;
+    const std::size_t unit_size = comma[v15::unit_field] - unit_at;
+    const std::size_t mark_size = comma[v15::mark_field] - mark_at;
+    const unsigned unit = detail::digit_value(line[unit_at]);
+    const unsigned mark = detail::digit_value(line[mark_at]);
+    static_assert(padded_mark_names.size() > 9, "every mark of one digit has a name");
+    if ((unit_size == 1) & (mark_size == 1) & (unit < padded_unit_names.size()) & (mark <= 9)) {
+        out = write_padded(out, padded_unit_names[unit]);
+        *out++ = ',';
+        out = write_padded(out, padded_mark_names[mark]);
+        *out++ = ',';
+        return out;
+    }
     out = write_name_or_number(out, padded_unit_names, v15::field_number(line, comma, v15::unit_field));
     *out++ = ',';
     out = write_name_or_number(out, padded_mark_names, v15::field_number(line, comma, v15::mark_field));

@@ -1,6 +1,7 @@
 // The start of a DOS program: the segments, the stack, cleared data, the
-// heap, the critical-error handler, and the arguments from the command
-// tail and the environment; then main, and its status as the errorlevel.
+// heap, the break and critical-error handlers, and the arguments from the
+// command tail and the environment; then main, and its status as the
+// errorlevel.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,8 @@ extern init_function __init_array_start[];
 extern init_function __init_array_end[];
 #endif
 [[noreturn]] void todo_dos_start(std::uint32_t psp);
+[[noreturn]] void todo_dos_end_broken_run();
+std::uint8_t todo_dos_ending_on_break = 0;
 }
 
 // In a freestanding program main is an ordinary function.
@@ -40,11 +43,23 @@ char program_path[longest_path];
 char* argument_values[most_arguments + 2];
 
 #if defined(TODO_DOS_SIMULATED)
-// The simulated DOS answers "fail" for the handler it is given.
-void catch_critical_errors()
+// The simulated DOS answers "fail" for the critical-error handler it is
+// given, and calls the break handler as a function.
+void fail_critical_errors() {}
+
+void end_on_break()
+{
+    if (todo_dos_ending_on_break != 0)
+        return;
+    todo_dos_ending_on_break = 1;
+    todo_dos_end_broken_run();
+}
+
+void set_vector(std::uint8_t interrupt, void (*handler)())
 {
     registers r;
-    r.ax = 0x2524;
+    r.ax = static_cast<std::uint16_t>(0x2500 | interrupt);
+    r.dx = offset_of(reinterpret_cast<const void*>(handler));
     call_dos(r);
 }
 #else
@@ -57,16 +72,41 @@ void catch_critical_errors()
         "iret");
 }
 
-void catch_critical_errors()
+// DOS calls this handler on a Ctrl-C or Ctrl-Break, with the registers of
+// the call it found the break at, on the program's stack.  DOS's own
+// would end the program with errorlevel 0, as if it had done its work:
+// the run ends as a failure instead, writing nothing more.  A break that
+// comes while the run ends is let go, and DOS goes on with its call.
+[[gnu::naked]] void end_on_break()
 {
-    // DS:DX is the handler, in the code segment.
+    asm("pushw %ax\n\t"
+        "pushw %ds\n\t"
+        "movw %cs, %ax\n\t"
+        "addw $data_segment, %ax\n\t"
+        "movw %ax, %ds\n\t"
+        "cmpb $0, todo_dos_ending_on_break\n\t"
+        "jne 1f\n\t"
+        "movb $1, todo_dos_ending_on_break\n\t"
+        "movw %ax, %es\n\t"
+        "cld\n\t"
+        "calll todo_dos_end_broken_run\n"
+        "1:\n\t"
+        "popw %ds\n\t"
+        "popw %ax\n\t"
+        "iret");
+}
+
+// DS:DX is the handler, in the code segment.
+void set_vector(std::uint8_t interrupt, void (*handler)())
+{
     asm volatile("pushw %%ds\n\t"
                  "pushw %%cs\n\t"
                  "popw %%ds\n\t"
                  "int $0x21\n\t"
                  "popw %%ds"
                  :
-                 : "a"(std::uint16_t{0x2524}), "d"(reinterpret_cast<std::uintptr_t>(&fail_critical_errors))
+                 : "a"(static_cast<std::uint16_t>(0x2500 | interrupt)),
+                   "d"(reinterpret_cast<std::uintptr_t>(handler))
                  : "memory");
 }
 #endif
@@ -101,6 +141,9 @@ std::string_view command_tail()
 {
     return {tail, tail_size};
 }
+
+// A program that writes no file aside has none to delete.
+[[gnu::weak]] void discard_unfinished_output() {}
 
 } // namespace todo::dos
 
@@ -178,7 +221,10 @@ extern "C" [[gnu::naked, gnu::section(".text.start")]] void _start()
 extern "C" void todo_dos_start(std::uint32_t psp)
 {
     using namespace todo::dos;
-    catch_critical_errors();
+    // The first call of DOS, so that a break at any later one ends the run
+    // as a failure; DOS puts the parent's handler back as the program ends.
+    set_vector(0x23, end_on_break);
+    set_vector(0x24, fail_critical_errors);
     start_heap();
     const std::size_t count = take_arguments(static_cast<std::uint16_t>(psp));
     argument_values[count] = nullptr;
@@ -187,4 +233,10 @@ extern "C" void todo_dos_start(std::uint32_t psp)
         (*init)();
 #endif
     std::exit(main(static_cast<int>(count), argument_values));
+}
+
+extern "C" void todo_dos_end_broken_run()
+{
+    todo::dos::discard_unfinished_output();
+    std::exit(EXIT_FAILURE);
 }

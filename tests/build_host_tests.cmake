@@ -1,8 +1,7 @@
-# Builds Linux test programs of the `default` preset's build folder, and
-# configures that folder first where it has not been configured with the
-# tests (the `example` preset shares it, without them).  Prints the output
-# of the build only when it fails.  Needs SOURCE_DIR, BUILD_DIR and TARGETS
-# (the programs, separated by commas).
+# Builds Linux test programs in BUILD_DIR, and configures that folder first
+# with the `default` preset's settings where it has not been configured.
+# Prints the output of the build only when it fails.  Needs SOURCE_DIR,
+# BUILD_DIR and TARGETS (the programs, separated by commas).
 cmake_minimum_required(VERSION 3.25)
 
 function(run what)
@@ -13,16 +12,11 @@ function(run what)
     endif()
 endfunction()
 
-set(with_tests FALSE)
-if(EXISTS ${BUILD_DIR}/CMakeCache.txt)
-    file(STRINGS ${BUILD_DIR}/CMakeCache.txt testing REGEX "^BUILD_TESTING:BOOL=")
-    if(testing MATCHES "=(ON|TRUE|YES|Y|1)$")
-        set(with_tests TRUE)
-    endif()
-endif()
-if(NOT with_tests)
-    message(STATUS "Configuring ${BUILD_DIR} for its test program: cmake --preset default")
-    run("cmake --preset default" ${CMAKE_COMMAND} --preset default)
+# The preset's generator is Ninja: without build.ninja the configure did
+# not end, and is run again.
+if(NOT EXISTS ${BUILD_DIR}/build.ninja)
+    message(STATUS "Configuring ${BUILD_DIR} for its test program: cmake --preset default -B ${BUILD_DIR}")
+    run("cmake --preset default -B ${BUILD_DIR}" ${CMAKE_COMMAND} -S ${SOURCE_DIR} --preset default -B ${BUILD_DIR})
 endif()
 string(REPLACE "," ";" targets "${TARGETS}")
 run("building ${targets} in ${BUILD_DIR}" ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${targets})

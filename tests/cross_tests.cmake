@@ -1,8 +1,8 @@
 # The tests of a Linux build for another processor, run under qemu-user as
 # the Windows build's run under Wine.  The unit tables and the corpus
 # replays are cross-built and run under the emulator.  The end-to-end
-# tables and the bad-input matrix are run by the test program of the
-# `default` build (host_tests.cmake), from the same rows, against the
+# tables and the bad-input matrix are run by a Linux test program of
+# this build's folder `host` (host_tests.cmake), from the same rows, against the
 # cross-built programs.
 todo_require(${TODO_QEMU})
 

@@ -187,6 +187,10 @@ TEST(DosMemory, MatchesTheFiguresOfTheBuildingNotes)
     ASSERT_TRUE(std::regex_search(notes, stated, stack_stated)) << notes_file << " tells no stack use";
     std::string digits = stated[1];
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+    // The reach takes in what the interrupts that come during a run (the
+    // timer's, DOS's own calls) push on the program's stack, which differs
+    // by a dozen bytes or so from run to run: the bound stated is a round
+    // figure with room above what the tools themselves take.
     std::size_t most_stack = 0;
     for (const auto& use : uses)
         most_stack = std::max(most_stack, use.stack);

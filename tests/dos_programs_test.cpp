@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -416,6 +417,66 @@ TEST(DosPrograms, TreatDevicesAsDevicesElsewhere)
     run.put_on_read_only_drive({"LIST.TXT", small_list});
     run.put_on_read_only_drive({"LIST.CSV", model::conversion(small_list)});
     run.run(cases);
+}
+
+// A Ctrl-Break at each call of DOS that a small run of each program makes,
+// brought about by RUN.EXE: the run ends with errorlevel 1, having written
+// no more than it would have, and leaves no file but those it writes.  A
+// break at the first call, which puts the program's handler in place,
+// meets the handler it had from its parent, as on any DOS, so the breaks
+// begin at the second.  Each series goes on past the run's last call, to
+// see that every call was broken at.
+TEST(DosPrograms, EndARunBrokenOffAsAFailure)
+{
+    constexpr int most_calls = 80;
+    const std::string before = "kept\r\n";
+    std::vector<dos_case> series;
+    {
+        dos_case c = conversion_case("a conversion over a file", small_list);
+        c.inputs.push_back({"NEW.CSV", before});
+        series.push_back(c);
+        // From another drive than the new file's, which may be written aside.
+        dos_case other = c;
+        other.what = "a conversion from another drive over a file";
+        other.arguments = "D:\\OLD.TXT NEW.CSV";
+        other.inputs = {{"NEW.CSV", before}};
+        series.push_back(other);
+        // And from the same folder under another drive letter.
+        dos_case same_folder = c;
+        same_folder.what = "a conversion over a file of the same folder under another drive letter";
+        same_folder.arguments = "@\\OLD.TXT #\\NEW.CSV";
+        series.push_back(same_folder);
+    }
+    series.push_back(listing_case("a listing", model::conversion(small_list)));
+    {
+        const auto labelled = [](const std::string& label) { return tables::with_field(label + "\0"s); };
+        dos_case c{.what = "labels of names and a wildcard", .program = "LBLLIST", .arguments = "LABEL.TXT *.LBL NONE", .output = "-", .inputs = {{"A.LBL", labelled("ONE")}, {"LABEL.TXT", labelled("TWO")}}, .folders = {}, .status = 0, .out = "LABEL.TXT\tTWO\r\nA.LBL\tONE\r\nNONE\t\r\n"};
+        series.push_back(c);
+    }
+    std::vector<dos_case> cases;
+    for (const auto& c : series) {
+        for (int k = 2; k <= most_calls; ++k) {
+            dos_case broken = c;
+            broken.what += ", broken off at call " + std::to_string(k);
+            broken.break_at = k;
+            cases.push_back(broken);
+        }
+    }
+    dosbox_run run("break");
+    run.put_on_read_only_drive({"OLD.TXT", small_list});
+    run.run(cases);
+    ASSERT_EQ(run.ends().size(), cases.size());
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        SCOPED_TRACE(series[s].what);
+        const auto first = run.ends().begin() + static_cast<std::ptrdiff_t>(s * (most_calls - 1));
+        const auto last = first + (most_calls - 1);
+        const auto unbroken = std::find_if(first, last, [](const case_end& end) { return !end.broken; });
+        EXPECT_NE(unbroken, first) << "no break came";
+        EXPECT_NE(unbroken, last) << "the run makes more than " << most_calls << " calls, more than are broken at";
+        EXPECT_TRUE(std::none_of(unbroken, last, [](const case_end& end) { return end.broken; }))
+            << "a break came after a call that made none";
+        std::cout << series[s].what << ": " << (unbroken - first) + 1 << " calls of DOS\n";
+    }
 }
 
 TEST(DosPrograms, ExpandWildcardsInLbllistOnly)

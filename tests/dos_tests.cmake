@@ -3,8 +3,9 @@
 # error; AS286.EXE starts as on a 286, which the start-up code refuses;
 # FAILFIND.EXE fails a step of a search for names.  The cases and what
 # they must give come from the same tables and byte models as the Linux
-# tests: the Linux test program todo_dos_tests, of the host's own build
-# (host_tests.cmake), lays them out, runs them in DOSBox and checks them.
+# tests: the Linux test program todo_dos_tests, of this build's folder
+# `host` (host_tests.cmake), lays them out, runs them in DOSBox and checks
+# them.
 todo_require(dosbox)
 todo_require(zip)
 find_program(TODO_DOSBOX dosbox REQUIRED)
@@ -48,7 +49,8 @@ set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElse
     DosPrograms.StreamLongLinesOrReportTheShortage DosPrograms.KnowTheSameFileInEverySpelling
     DosPrograms.ExpandWildcardsInLbllistOnly DosPrograms.RefuseAProcessorOlderThanA386
     DosPrograms.ListThousandsOfWildcardMatchesInTheOrderDosFindsThem DosPrograms.EndASearchThatFailsWithErrorlevel1
-    DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor)
+    DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor
+    DosPrograms.EndARunBrokenOffAsAFailure)
 # Programs that tell their memory pass the same tests, and are measured.
 # The figures of doc/building.md are of the programs' own blocks, 2 KiB.
 if(TODO_DOS_MEMORY_REPORT)
@@ -71,11 +73,13 @@ foreach(test IN LISTS tests)
 endforeach()
 
 # A build whose programs do not report their memory builds those that do
-# beside it, and holds doc/building.md to what they report.
+# beside it, and holds doc/building.md to what they report.  That build
+# runs this one's Linux test programs, which this one's build has made.
 if(NOT TODO_DOS_MEMORY_REPORT)
     add_test(NAME dos_memory_report
         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}-memory
-                -DBLOCK_SIZE=${TODO_BLOCK_SIZE} -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_memory_report.cmake)
+                -DHOST_BUILD=${TODO_HOST_BUILD} -DBLOCK_SIZE=${TODO_BLOCK_SIZE}
+                -P ${CMAKE_CURRENT_SOURCE_DIR}/dos_memory_report.cmake)
     set_tests_properties(dos_memory_report PROPERTIES LABELS end-to-end TIMEOUT 600)
 endif()
 

@@ -156,8 +156,10 @@ void dosbox_run::run(const std::vector<dos_case>& cases)
             write_file(host_path(folder, input.name), input.bytes);
         }
         const std::string closed = c.closed_handle >= 0 ? "/C" + std::to_string(c.closed_handle) + " " : "";
+        const std::string broken = c.break_at > 0 ? "/B" + std::to_string(c.break_at) + " " : "";
         const std::string program = c.program.find(':') != std::string::npos ? c.program : "\\" + c.program + ".EXE";
-        const std::string line = "\\RUN.EXE " + closed + id + " " + with_folder(c.output, "C:\\" + id) + " " + program +
+        const std::string line = "\\RUN.EXE " + closed + broken + id + " " + with_folder(c.output, "C:\\" + id) + " " +
+                                 program +
                                  (c.arguments.empty() ? "" : " " + with_folder(c.arguments, "C:\\" + id));
         if (line.size() > 126)
             throw std::logic_error("the command of " + c.what + " is longer than DOS takes");
@@ -236,6 +238,37 @@ case_end dosbox_run::check(const dos_case& c, const std::string& id) const
     }
 
     const std::string short_status = "1\r\n";
+    if (c.break_at > 0) {
+        const auto broken = found.find(id + ".BRK");
+        end.broken = broken != found.end();
+        if (end.broken) {
+            SCOPED_TRACE("a break at call " + std::to_string(c.break_at) + ", " + broken->second);
+            found.erase(broken);
+            EXPECT_TRUE(same_bytes(short_status, found[id + ".ST"])) << "the run broken off did not fail";
+            std::vector<std::string> cut = {id + ".ERR"};
+            if (c.output == "-")
+                cut.push_back(id + ".OUT");
+            for (const auto& file : c.written)
+                cut.push_back(file.name);
+            for (const auto& name : cut) {
+                const auto at = found.find(name);
+                const auto before = std::find_if(c.inputs.begin(), c.inputs.end(),
+                                                 [&](const case_file& input) { return input.name == name; });
+                const bool as_before = before != c.inputs.end() && at != found.end() && at->second == before->bytes;
+                const bool made_yet = before != c.inputs.end() || name == id + ".ERR" || name == id + ".OUT";
+                if (at == found.end()) {
+                    EXPECT_FALSE(made_yet) << name << " is missing";
+                } else if (!as_before) {
+                    EXPECT_TRUE(same_bytes(expected[name].substr(0, at->second.size()), at->second))
+                        << name << " is not a beginning of what it would be";
+                }
+                found.erase(name);
+                expected.erase(name);
+            }
+            found.erase(id + ".ST");
+            expected.erase(id + ".ST");
+        }
+    }
     if (c.short_of_memory && (c.must_run_short || found[id + ".ST"] == short_status)) {
         end.ran_short = true;
         const shortage& s = *c.short_of_memory;

@@ -61,6 +61,13 @@ struct dos_case {
     // A handle, 0, 1 or 2, closed before the program starts; the case
     // then has no file of that stream.
     int closed_handle = -1;
+    // A Ctrl-Break at the program's call of DOS of this number (from 1; 0
+    // for none), which RUN.EXE brings about.  Where it came, the run must
+    // end with errorlevel 1, and its standard streams and each file it
+    // writes must hold a beginning of what they would hold (a file that
+    // was there before may also be as it was); where the run made fewer
+    // calls, it must end as without the break.
+    int break_at = 0;
 };
 
 // A case of vaskel on OLD.TXT, and of csvlist or lbllist on one file, with
@@ -81,6 +88,7 @@ struct memory_use {
 struct case_end {
     int status = -1;
     bool ran_short = false;
+    bool broken = false; // the break of break_at came
     std::optional<memory_use> memory;
 };
 

@@ -155,6 +155,83 @@ TEST(Terminal, EndsTheDataAtTheFirstEndOfFileTyped)
     }
 }
 
+// What `file` holds once it holds `bytes`, or after `limit` has passed.
+std::string once_it_holds(const std::string& file, const std::string& bytes, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    std::string held = read_file(file);
+    while (held != bytes && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(20ms);
+        held = read_file(file);
+    }
+    return held;
+}
+
+// Whether the terminal `fd` leaves its line mode within `limit`, as Wine's
+// console sets it when it takes the terminal.
+bool taken_out_of_line_mode(int fd, std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        termios settings{};
+        if (::tcgetattr(fd, &settings) == 0 && (settings.c_lflag & ICANON) == 0)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
+// Windows ends a console program on Ctrl-C with a status that a batch
+// file takes for less than 1; the programs end with status 1 instead, and
+// write nothing more.  Wine's console, on a terminal that is the
+// program's controlling terminal, turns the Ctrl-C typed into the console's
+// event.  What was typed before is worked on and written first, so the
+// Ctrl-C comes while the program reads the console, its handler in place.
+TEST(ConsoleBreak, EndsAWindowsRunWithStatus1AndNothingMoreWritten)
+{
+    if (!test::on_windows())
+        GTEST_SKIP() << "on Linux a Ctrl-C is the signal SIGINT, which ends the run as a signal";
+    const std::string setsid = test::find_program("setsid");
+    if (setsid.empty())
+        GTEST_SKIP() << "setsid (util-linux) is not installed";
+    struct break_case {
+        const char* name;
+        std::string program;
+        bool lists; // onto standard output, else converts into a file
+        std::string typed;
+        std::string written;
+    };
+    const std::vector<break_case> cases = {
+        {"vaskel CON NEW", vaskel, false, "0 Home\r~\r", "a:Home\r\n\r\n"},
+        {"csvlist CON", csvlist, true, "a:Home\r", "\r\nA:Home\r\n"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const pseudo_terminal terminal;
+        const auto output = dir.path("output").string();
+        const auto err = dir.path("err").string();
+        std::vector<std::string> words = {"--ctty"};
+        const auto program = test::command_of(row.program);
+        words.insert(words.end(), program.begin(), program.end());
+        words.push_back("CON");
+        if (!row.lists)
+            words.push_back(output);
+        const auto tty = child_stream::from(terminal.terminal());
+        child_process tool(setsid, words, {tty, row.lists ? written_to(output) : tty, written_to(err)});
+        // Typed before, a line would be cut into the terminal's lines,
+        // which Wine's console does not read as lines ended.
+        ASSERT_TRUE(taken_out_of_line_mode(terminal.terminal(), 30s)) << "Wine's console did not take the terminal";
+        ASSERT_TRUE(test::write_all_to(terminal.keyboard(), row.typed));
+        ASSERT_TRUE(same_bytes(row.written, once_it_holds(output, row.written, 30s))) << read_file(err);
+        ASSERT_TRUE(test::write_all_to(terminal.keyboard(), "\x03"));
+        EXPECT_EQ(tool.wait(time_limit), std::optional<int>(1));
+        EXPECT_TRUE(same_bytes("", read_file(err)));
+        EXPECT_TRUE(same_bytes(row.written, read_file(output)));
+    }
+}
+
 TEST(Pipe, IsWorkedOnAsItsDataComes)
 {
     struct pipe_case {
@@ -418,6 +495,78 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
     auto tool = start_csvlist({test::null_device()}, {null_input(), null_output, written_to(err)});
     EXPECT_EQ(tool.wait(time_limit), std::optional<int>(0));
     EXPECT_TRUE(same_bytes("", read_file(err)));
+}
+
+// Each fresh tmpfs gives its first file node 2, so two of them make two
+// files of one node number on two volumes, which Wine cannot tell apart
+// by volume.  The test makes them in a user, mount and process namespace
+// of its own, where it can: its own /tmp gives Wine a server of its own,
+// since the one outside does not see the mounts, and the namespace's end
+// ends that server.  The script exits 77 where the files cannot be made.
+const std::string on_two_volumes = R"script(
+mount -t tmpfs tmpfs /tmp && mkdir /tmp/a /tmp/b || exit 77
+mount -t tmpfs tmpfs /tmp/a && mount -t tmpfs tmpfs /tmp/b || exit 77
+cat > /tmp/a/in && printf %s "$2" > /tmp/b/out || exit 77
+[ "$(stat -c %i /tmp/a/in)" = "$(stat -c %i /tmp/b/out)" ] || { echo the two files have two node numbers >&2; exit 77; }
+how=$1
+shift 2
+case $how in
+list) "$@" /tmp/a/in > /tmp/b/out ;;
+append) "$@" /tmp/a/in >> /tmp/b/out ;;
+convert) "$@" /tmp/a/in /tmp/b/out ;;
+esac
+status=$?
+cat /tmp/b/out
+exit $status
+)script";
+
+TEST(SelfOutput, AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
+{
+    const std::string unshare = test::find_program("unshare");
+    if (unshare.empty())
+        GTEST_SKIP() << "unshare (util-linux) is not installed";
+    const std::vector<std::string> namespace_of_its_own = {"--user", "--map-root-user", "--mount", "--pid",
+                                                           "--fork", "--kill-child", "--mount-proc"};
+    {
+        auto words = namespace_of_its_own;
+        words.insert(words.end(), {"sh", "-c", "mount -t tmpfs tmpfs /tmp"});
+        child_process probe(unshare, words, {null_input(), no_messages(), no_messages()});
+        if (probe.wait(time_limit) != std::optional<int>(0))
+            GTEST_SKIP() << "no user and mount namespace can be made here";
+    }
+    struct two_volume_case {
+        const char* name;
+        std::string program;
+        const char* how;
+        std::string input_file;
+        std::string output_before;
+        std::string output;
+    };
+    const std::string csv = read_file(todo_csv);
+    const std::string listing = read_file(todo_lst);
+    const std::vector<two_volume_case> cases = {
+        {"csvlist A > B", csvlist, "list", todo_csv, "before\r\n", listing},
+        {"csvlist A >> B", csvlist, "append", todo_csv, "before\r\n", "before\r\n" + listing},
+        {"vaskel A B", vaskel, "convert", todo_txt, "before\r\n", csv},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const scratch_dir dir;
+        const auto out = dir.path("out").string();
+        const auto err = dir.path("err").string();
+        auto words = namespace_of_its_own;
+        words.insert(words.end(), {"sh", "-c", on_two_volumes, "sh", row.how, row.output_before});
+        const auto program = test::command_of(row.program);
+        words.insert(words.end(), program.begin(), program.end());
+        child_process run(unshare, words,
+                          {child_stream::file(row.input_file, O_RDONLY), written_to(out), written_to(err)});
+        const auto status = run.wait(60s);
+        if (status == std::optional<int>(77))
+            GTEST_SKIP() << read_file(err);
+        EXPECT_EQ(status, std::optional<int>(0));
+        EXPECT_TRUE(same_bytes("", read_file(err)));
+        EXPECT_TRUE(same_bytes(row.output, read_file(out)));
+    }
 }
 
 // Both ends of one pipe, and a FIFO opened twice by name, hand back what is

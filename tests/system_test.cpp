@@ -196,6 +196,40 @@ TEST(System, TakesTheSameNodeOnAVolumeNotToldForTheSameFile)
     }
 }
 
+TEST(System, TellsOneNodeOnAVolumeNotToldApartByItsSizeAndWriteTime)
+{
+    using sys::file_kind;
+    const auto file = [](bool volume_told, std::uint64_t size, std::uint64_t write_time) {
+        sys::file_identity identity;
+        identity.kind = file_kind::regular;
+        identity.device = 7;
+        identity.node = 2;
+        identity.device_known = volume_told;
+        identity.size = size;
+        identity.write_time = write_time;
+        return identity;
+    };
+    struct storage_case {
+        const char* name;
+        sys::file_identity a;
+        sys::file_identity b;
+        bool same;
+    };
+    const std::vector<storage_case> cases = {
+        {"a volume not told, size and time agree", file(false, 315, 900), file(true, 315, 900), true},
+        {"neither volume told, size and time agree", file(false, 315, 900), file(false, 315, 900), true},
+        {"a volume not told, sizes differ", file(false, 0, 900), file(true, 315, 900), false},
+        {"a volume not told, write times differ", file(false, 315, 901), file(true, 315, 900), false},
+        {"neither volume told, sizes differ", file(false, 315, 900), file(false, 316, 900), false},
+        {"both volumes told, sizes differ", file(true, 0, 900), file(true, 315, 901), true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(sys::same_storage(row.a, row.b), row.same);
+        EXPECT_EQ(sys::same_storage(row.b, row.a), row.same);
+    }
+}
+
 TEST(System, TellsFoldersDevicesAndMissingNamesApart)
 {
     const scratch_dir dir;

@@ -1,7 +1,7 @@
 # The Windows build's tests.  The unit tables and the corpus replays are
 # cross-built and run under the emulator (Wine).  The end-to-end tables, the
 # bad-input matrix and the rows of a file that is also standard output are
-# run by the Linux test program of the `default` build (host_tests.cmake),
+# run by a Linux test program of this build's folder `host` (host_tests.cmake),
 # from the same rows, against the .exe programs.
 
 # Without its preloader, Wine reserves the addresses that Windows programs
@@ -70,7 +70,8 @@ set(host_environment
 set(suites Vaskel Csvlist Lbllist BadInput WindowsPrograms UnicodeNames LongNames)
 list(TRANSFORM suites APPEND ".*")
 # What Windows can express of a file that is also standard output.
-list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream)
+list(APPEND suites SelfOutput.CsvlistRefusesToListIntoItsOwnInput SelfOutput.CsvlistListsAStreamIntoTheSameStream
+    SelfOutput.AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo ConsoleBreak.EndsAWindowsRunWithStatus1AndNothingMoreWritten)
 string(JOIN ":" end_to_end_filter ${suites})
 set(shards 8)
 foreach(shard RANGE 1 ${shards})

@@ -360,12 +360,15 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
     };
     const auto whole = [&](auto rule) { p = rule.whole(*this, p, line); };
     // Line `index` of a record, unless the record or the block has ended.
+    // Where the record goes on, the count of its lines is kept only when
+    // it stops, so that the lines of its fixed fields store none.
     next_line got = next_line::in_record;
     const auto record_line = [&](auto index) {
-        if ((got = next()) != next_line::in_record)
+        if ((got = next()) != next_line::in_record) {
+            line_index = index;
             return false;
+        }
         whole(rule_of<v14::kind_of_record_line(index)>());
-        line_index = index + 1;
         return true;
     };
     // The notes of a record, up to its separator or the block's end.
@@ -381,8 +384,10 @@ std::size_t converter::whole_lines(text_reader& in, std::size_t start)
         const bool fixed_fields_in = [&]<int... index>(std::integer_sequence<int, index...>) {
             return (record_line(std::integral_constant<int, index>{}) && ...);
         }(std::make_integer_sequence<int, v14::first_note_line>{});
-        if (fixed_fields_in)
+        if (fixed_fields_in) {
+            line_index = v14::first_note_line;
             notes();
+        }
         else if (got == next_line::separator)
             p = separate(p);
     };

@@ -29,9 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_TODO_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/cpack_project_config.cmake)
 if(WIN32)
-    include(cmake/windows_package.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/windows_package.cmake)
 elseif(TODO_DOS)
-    include(cmake/dos_package.cmake)
+    include(${CMAKE_CURRENT_LIST_DIR}/dos_package.cmake)
 else()
     # Everything installed, and the Debian change log and copyright file,
     # which a plain install leaves out (debian_layout.cmake).
