@@ -137,22 +137,6 @@ int create_for_writing(const char* name)
     return fd;
 }
 
-// same_storage decides here: no output is written aside.
-output_place place_of_output(const file_identity&, const file_identity&)
-{
-    return output_place::in_place;
-}
-
-int create_output(const char* name, output_place)
-{
-    return create_for_writing(name);
-}
-
-bool finish_output(int fd, bool)
-{
-    return close(fd);
-}
-
 std::ptrdiff_t read_some(int fd, char* data, std::size_t size)
 {
     return after_interruptions([&] { return ::read(fd, data, size); });

@@ -3,9 +3,10 @@
 // on long lines, and the longest line of each kind that each tool takes
 // before memory runs short.  Every run is checked as the other DOS tests
 // check theirs; what is measured is printed.  TODO_DOS_BLOCK_SIZE names
-// the programs' block size, for the printout.  With TODO_DOS_README naming
-// the README, whose figures are those of the programs' own block size, the
-// figures it gives of the heap and the stack are held to what is measured.
+// the programs' block size, for the printout.  With TODO_DOS_NOTES naming
+// doc/building.md, whose figures are those of the programs' own block
+// size, the figures it gives of the heap and the stack are held to what is
+// measured.
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,7 +85,7 @@ void print_use(const std::string& what, const case_end& end)
     std::cout << "\n";
 }
 
-// The runs whose peaks the README and the design notes give: the first
+// The runs whose peaks the building and design notes give: the first
 // is vaskel's, the second csvlist's, the last lbllist's.
 std::vector<program_case> peak_cases()
 {
@@ -117,7 +118,7 @@ std::vector<program_case> peak_cases()
     return cases;
 }
 
-// 5280 as the README writes it: 5,280.
+// 5280 as the notes write it: 5,280.
 std::string with_thousands(std::size_t number)
 {
     const std::string digits = std::to_string(number);
@@ -145,18 +146,18 @@ std::string as_one_line(const std::string& text)
     return line;
 }
 
-// The README's figures of the programs' stack, and of their heap at its
-// peak, are what the programs of this build report.  Where they are not,
-// the figures measured are printed as the README gives them.  (Its size
+// The figures that doc/building.md gives of the programs' stack, and of
+// their heap at its peak, are what the programs of this build report.
+// Where they are not, the figures measured are printed as it gives them.  (Its size
 // of the heap is that of the programs without the report, whose data
 // takes some of it.)
-TEST(DosMemory, MatchesTheFiguresOfTheReadme)
+TEST(DosMemory, MatchesTheFiguresOfTheBuildingNotes)
 {
     if (!dosbox_run::reports_memory())
         GTEST_SKIP() << "the programs of this build do not report their memory (TODO_DOS_MEMORY_REPORT)";
-    const char* readme_file = std::getenv("TODO_DOS_README");
-    if (readme_file == nullptr)
-        GTEST_SKIP() << "no README is named (TODO_DOS_README): its figures are of the programs' own blocks";
+    const char* notes_file = std::getenv("TODO_DOS_NOTES");
+    if (notes_file == nullptr)
+        GTEST_SKIP() << "no notes are named (TODO_DOS_NOTES): their figures are of the programs' own blocks";
     const std::vector<program_case> cases = peak_cases();
     dosbox_run run("readme");
     run.run(cases);
@@ -176,14 +177,14 @@ TEST(DosMemory, MatchesTheFiguresOfTheReadme)
             with_thousands(csvlist.heap) + " on its conversion, `lbllist` " + with_thousands(lbllist.heap) +
             " on ten files",
     };
-    const std::string readme = as_one_line(test::read_file(readme_file));
+    const std::string notes = as_one_line(test::read_file(notes_file));
     for (const auto& figure : figures)
-        EXPECT_NE(readme.find(figure), std::string::npos)
-            << readme_file << ", section MS-DOS, does not give what was measured:\n" << figure;
+        EXPECT_NE(notes.find(figure), std::string::npos)
+            << notes_file << ", section MS-DOS, does not give what was measured:\n" << figure;
 
     std::smatch stated;
     const std::regex stack_stated("The tools use less than ([0-9,]+) bytes of their stack");
-    ASSERT_TRUE(std::regex_search(readme, stated, stack_stated)) << "the README tells no stack use";
+    ASSERT_TRUE(std::regex_search(notes, stated, stack_stated)) << notes_file << " tells no stack use";
     std::string digits = stated[1];
     digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
     // The reach takes in what the interrupts that come during a run (the

@@ -52,12 +52,12 @@ set(tests DosPrograms.RunTheEndToEndTables DosPrograms.TreatDevicesAsDevicesElse
     DosPrograms.TakeAHandleClosedAtTheStartAsLinuxTakesAClosedDescriptor
     DosPrograms.EndARunBrokenOffAsAFailure)
 # Programs that tell their memory pass the same tests, and are measured.
-# The README's figures are of the programs' own blocks, 2 KiB.
+# The figures of doc/building.md are of the programs' own blocks, 2 KiB.
 if(TODO_DOS_MEMORY_REPORT)
     list(APPEND environment TODO_DOS_MEMORY_REPORT=1 TODO_DOS_BLOCK_SIZE=${TODO_BLOCK_SIZE})
-    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines DosMemory.MatchesTheFiguresOfTheReadme)
+    list(APPEND tests DosMemory.ReportsThePeaksAndTheLongestLines DosMemory.MatchesTheFiguresOfTheBuildingNotes)
     if(TODO_BLOCK_SIZE EQUAL 2048)
-        list(APPEND environment TODO_DOS_README=${PROJECT_SOURCE_DIR}/README.md)
+        list(APPEND environment TODO_DOS_NOTES=${PROJECT_SOURCE_DIR}/doc/building.md)
     endif()
 endif()
 foreach(test IN LISTS tests)
@@ -73,8 +73,8 @@ foreach(test IN LISTS tests)
 endforeach()
 
 # A build whose programs do not report their memory builds those that do
-# beside it, and holds the README to what they report.  That build runs
-# this one's Linux test programs, which this one's build has made.
+# beside it, and holds doc/building.md to what they report.  That build
+# runs this one's Linux test programs, which this one's build has made.
 if(NOT TODO_DOS_MEMORY_REPORT)
     add_test(NAME dos_memory_report
         COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DBUILD_DIR=${PROJECT_BINARY_DIR}-memory
