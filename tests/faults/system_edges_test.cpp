@@ -499,24 +499,29 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
 
 // Each fresh tmpfs gives its first file node 2, so two of them make two
 // files of one node number on two volumes, which Wine cannot tell apart
-// by volume.  The test makes them in a user, mount and process namespace
-// of its own, where it can: its own /tmp gives Wine a server of its own,
-// since the one outside does not see the mounts, and the namespace's end
-// ends that server.  The script exits 77 where the files cannot be made.
+// by volume.  The test makes them, in a folder of its own, in a user,
+// mount and process namespace of its own, where it can.  A fresh folder
+// of Wine's servers gives Wine a server of its own, since the one outside
+// does not see the mounts, and the namespace's end ends that server; /tmp
+// itself stays as it is, since the programs may be built under it.  The
+// script exits 77 where the files cannot be made.
 const std::string on_two_volumes = R"script(
-mount -t tmpfs tmpfs /tmp && mkdir /tmp/a /tmp/b || exit 77
-mount -t tmpfs tmpfs /tmp/a && mount -t tmpfs tmpfs /tmp/b || exit 77
-cat > /tmp/a/in && printf %s "$2" > /tmp/b/out || exit 77
-[ "$(stat -c %i /tmp/a/in)" = "$(stat -c %i /tmp/b/out)" ] || { echo the two files have two node numbers >&2; exit 77; }
+servers=/tmp/.wine-$(id -u)
+mkdir -p "$servers" && mount -t tmpfs -o mode=700 tmpfs "$servers" || exit 77
+mkdir "$3/a" "$3/b" && mount -t tmpfs tmpfs "$3/a" && mount -t tmpfs tmpfs "$3/b" || exit 77
+cat > "$3/a/in" && printf %s "$2" > "$3/b/out" || exit 77
+[ "$(stat -c %i "$3/a/in")" = "$(stat -c %i "$3/b/out")" ] || { echo the two files have two node numbers >&2; exit 77; }
 how=$1
-shift 2
+in=$3/a/in
+out=$3/b/out
+shift 3
 case $how in
-list) "$@" /tmp/a/in > /tmp/b/out ;;
-append) "$@" /tmp/a/in >> /tmp/b/out ;;
-convert) "$@" /tmp/a/in /tmp/b/out ;;
+list) "$@" "$in" > "$out" ;;
+append) "$@" "$in" >> "$out" ;;
+convert) "$@" "$in" "$out" ;;
 esac
 status=$?
-cat /tmp/b/out
+cat "$out"
 exit $status
 )script";
 
@@ -529,7 +534,7 @@ TEST(SelfOutput, AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
                                                            "--fork", "--kill-child", "--mount-proc"};
     {
         auto words = namespace_of_its_own;
-        words.insert(words.end(), {"sh", "-c", "mount -t tmpfs tmpfs /tmp"});
+        words.insert(words.end(), {"sh", "-c", "mkdir -p /tmp/.wine-$(id -u) && mount -t tmpfs -o mode=700 tmpfs /tmp/.wine-$(id -u)"});
         child_process probe(unshare, words, {null_input(), no_messages(), no_messages()});
         if (probe.wait(time_limit) != std::optional<int>(0))
             GTEST_SKIP() << "no user and mount namespace can be made here";
@@ -555,7 +560,8 @@ TEST(SelfOutput, AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
         const auto out = dir.path("out").string();
         const auto err = dir.path("err").string();
         auto words = namespace_of_its_own;
-        words.insert(words.end(), {"sh", "-c", on_two_volumes, "sh", row.how, row.output_before});
+        words.insert(words.end(), {"sh", "-c", on_two_volumes, "sh", row.how, row.output_before, dir.path("volumes").string()});
+        std::filesystem::create_directory(dir.path("volumes"));
         const auto program = test::command_of(row.program);
         words.insert(words.end(), program.begin(), program.end());
         child_process run(unshare, words,
