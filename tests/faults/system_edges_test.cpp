@@ -499,22 +499,26 @@ TEST(SelfOutput, CsvlistListsAStreamIntoTheSameStream)
 
 // Each fresh tmpfs gives its first file node 2, so two of them make two
 // files of one node number on two volumes, which Wine cannot tell apart
-// by volume.  The test makes them, in a folder of its own, in a user,
-// mount and process namespace of its own, where it can.  A fresh folder
-// of Wine's servers gives Wine a server of its own, since the one outside
-// does not see the mounts, and the namespace's end ends that server; /tmp
-// itself stays as it is, since the programs may be built under it.  The
-// script exits 77 where the files cannot be made.
+// by volume.  The test makes them in a user, mount and process namespace
+// of its own, where it can, in the folder named ($3).  Wine opens files
+// in its server, which must see the mounts: there no folder is named,
+// and a tmpfs over /tmp gives Wine a server of its own and the volumes a
+// place, and the namespace's end ends that server.  The script exits 77
+// where the files cannot be made.
 const std::string on_two_volumes = R"script(
-servers=/tmp/.wine-$(id -u)
-mkdir -p "$servers" && mount -t tmpfs -o mode=700 tmpfs "$servers" || exit 77
-mkdir "$3/a" "$3/b" && mount -t tmpfs tmpfs "$3/a" && mount -t tmpfs tmpfs "$3/b" || exit 77
-cat > "$3/a/in" && printf %s "$2" > "$3/b/out" || exit 77
-[ "$(stat -c %i "$3/a/in")" = "$(stat -c %i "$3/b/out")" ] || { echo the two files have two node numbers >&2; exit 77; }
 how=$1
-in=$3/a/in
-out=$3/b/out
+before=$2
+volumes=$3
 shift 3
+if [ -z "$volumes" ]; then
+    mount -t tmpfs tmpfs /tmp || exit 77
+    volumes=/tmp
+fi
+mkdir "$volumes/a" "$volumes/b" && mount -t tmpfs tmpfs "$volumes/a" && mount -t tmpfs tmpfs "$volumes/b" || exit 77
+in=$volumes/a/in
+out=$volumes/b/out
+cat > "$in" && printf %s "$before" > "$out" || exit 77
+[ "$(stat -c %i "$in")" = "$(stat -c %i "$out")" ] || { echo the two files have two node numbers >&2; exit 77; }
 case $how in
 list) "$@" "$in" > "$out" ;;
 append) "$@" "$in" >> "$out" ;;
@@ -534,7 +538,7 @@ TEST(SelfOutput, AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
                                                            "--fork", "--kill-child", "--mount-proc"};
     {
         auto words = namespace_of_its_own;
-        words.insert(words.end(), {"sh", "-c", "mkdir -p /tmp/.wine-$(id -u) && mount -t tmpfs -o mode=700 tmpfs /tmp/.wine-$(id -u)"});
+        words.insert(words.end(), {"sh", "-c", "mount -t tmpfs tmpfs /tmp"});
         child_process probe(unshare, words, {null_input(), no_messages(), no_messages()});
         if (probe.wait(time_limit) != std::optional<int>(0))
             GTEST_SKIP() << "no user and mount namespace can be made here";
@@ -560,9 +564,17 @@ TEST(SelfOutput, AnotherFileOfTheSameNodeOnAnotherVolumeIsWrittenTo)
         const auto out = dir.path("out").string();
         const auto err = dir.path("err").string();
         auto words = namespace_of_its_own;
-        words.insert(words.end(), {"sh", "-c", on_two_volumes, "sh", row.how, row.output_before, dir.path("volumes").string()});
-        std::filesystem::create_directory(dir.path("volumes"));
         const auto program = test::command_of(row.program);
+        // A tmpfs over /tmp would hide programs built under it from Wine.
+        const char* prefix = std::getenv("WINEPREFIX");
+        if (test::on_windows() && (program.back().rfind("/tmp/", 0) == 0 || (prefix != nullptr && std::string(prefix).rfind("/tmp/", 0) == 0)))
+            GTEST_SKIP() << "the programs or Wine's prefix lie under /tmp, which the namespace's /tmp would hide";
+        std::string volumes;
+        if (!test::on_windows()) {
+            volumes = dir.path("volumes").string();
+            std::filesystem::create_directory(volumes);
+        }
+        words.insert(words.end(), {"sh", "-c", on_two_volumes, "sh", row.how, row.output_before, volumes});
         words.insert(words.end(), program.begin(), program.end());
         child_process run(unshare, words,
                           {child_stream::file(row.input_file, O_RDONLY), written_to(out), written_to(err)});
