@@ -7,13 +7,7 @@
 # the Linux test programs to run) and BLOCK_SIZE.
 cmake_minimum_required(VERSION 3.25)
 
-function(run what)
-    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR}
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${status}):\n${output}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../support/run_quietly.cmake)
 
 run("cmake --preset dos -B ${BUILD_DIR}" ${CMAKE_COMMAND} --preset dos -B ${BUILD_DIR}
     -DTODO_DOS_MEMORY_REPORT=ON -DTODO_BLOCK_SIZE=${BLOCK_SIZE} -DTODO_HOST_BUILD=${HOST_BUILD})

@@ -4,13 +4,7 @@
 # BUILD_DIR and TARGETS (the programs, separated by commas).
 cmake_minimum_required(VERSION 3.25)
 
-function(run what)
-    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${SOURCE_DIR}
-        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "${what} failed (${status}):\n${output}")
-    endif()
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_quietly.cmake)
 
 # The preset's generator is Ninja: without build.ninja the configure did
 # not end, and is run again.
