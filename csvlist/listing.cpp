@@ -1,6 +1,7 @@
 #include "csvlist/listing.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -24,6 +25,14 @@ using v15::comma_places;
 // a few hundred.
 constexpr std::size_t texts_span = 64;
 constexpr std::size_t notes_span = 128;
+// An item line of the common form (write_common_item) has its notes copied
+// as one span of this size, which nearly all notes fit, where the memory is
+// there for its room; a DOS program's is not.
+constexpr std::size_t common_notes_span = sizeof(std::size_t) >= 8 ? 256 : notes_span;
+// What write_common_item reads of a line, from its start: its first chunk,
+// the texts' span from their start, and the unit and the mark and the
+// notes' span after the count's comma, all of which stand in that chunk.
+constexpr std::size_t common_item_reach = chunk_size + 4 + common_notes_span;
 // A unit's or a mark's name is copied as this many bytes, whatever its size.
 constexpr std::size_t padded_name_size = 8;
 constexpr std::size_t longest_name = [] {
@@ -44,7 +53,7 @@ constexpr std::size_t item_fixed_size =
 // written: the notes' span, where they are copied in one.
 constexpr std::size_t most_overrun =
     std::max({copy_bytes_overrun, copy_in_span_overrun(texts_span), copy_in_span_overrun(notes_span),
-              write_decimal_overrun, padded_name_size - 1});
+              common_notes_span, write_decimal_overrun, padded_name_size - 1});
 // What is claimed for a line, or the part of one, beyond what its bytes
 // are worth.
 constexpr std::size_t line_slack = item_fixed_size + most_overrun;
@@ -205,6 +214,75 @@ inline char* write_expanded_front(char* out, const char* line, const comma_place
     return write_unit_and_mark(out, line, comma);
 }
 
+// Writes an item line of the common form, as most are, with one branch on
+// whether it is of that form: a category of one byte that is not lowered to
+// a line feed, a rank of one or two digits, a dash flag of one byte, its
+// seventh comma in its first chunk but the last byte, a unit and a mark of
+// one digit each, both with names, and notes that the notes' span holds.
+// The front of the line is taken from the pattern of its commas, so that
+// only the count's comma is searched for.  Returns where it stopped, or
+// nullptr, having written nothing, for any other line, and for one that
+// stands too near the end of what may be read.
+inline char* write_common_item(char* out, std::string_view line, const char* readable_end)
+{
+    const char* const text = line.data();
+    if (static_cast<std::size_t>(readable_end - text) < common_item_reach)
+        return nullptr;
+    const std::uint64_t commas = byte_mask(text, ',');
+    // "c,r,d," or "c,rr,d,": the commas of the first seven bytes, less the
+    // seventh of the first form, which is the texts' first.
+    const bool one_digit = (commas & 0x3f) == 0x2a;
+    const bool two_digits = (commas & 0x7f) == 0x52;
+    const std::size_t texts_at = 6 + std::size_t{two_digits};
+    // The commas that end the three texts, then the count's.
+    std::uint64_t texts = commas & ~std::uint64_t{0x3f} << std::size_t{two_digits};
+    texts &= texts - 1;
+    texts &= texts - 1;
+    texts &= texts - 1;
+    // Bit 63 stands in for a missing comma, which the test below refuses.
+    const std::size_t count_end = lowest_bit(texts | std::uint64_t{1} << 63);
+    // The unit's digit, its comma, the mark's digit and its comma.
+    std::uint32_t unit_and_mark = 0;
+    std::memcpy(&unit_and_mark, text + count_end + 1, sizeof unit_and_mark);
+    if constexpr (std::endian::native == std::endian::big)
+        unit_and_mark = __builtin_bswap32(unit_and_mark);
+    const unsigned unit = (unit_and_mark & 0xff) - unsigned{'0'};
+    const unsigned mark = (unit_and_mark >> 16 & 0xff) - unsigned{'0'};
+    const unsigned first_digit = detail::digit_value(text[2]);
+    const unsigned second_digit = detail::digit_value(text[3]);
+    const std::size_t notes_at = count_end + 5;
+    const std::size_t notes_size = line.size() - notes_at;
+    static_assert(padded_mark_names.size() > 9, "every mark of one digit has a name");
+    const bool common = (one_digit | two_digits) & (first_digit <= 9) & ((second_digit & all_if(two_digits)) <= 9) &
+                        (count_end < chunk_size - 1) & ((unit_and_mark & 0xff00ff00u) == 0x2c002c00u) &
+                        (unit < padded_unit_names.size()) & (mark <= 9) & (notes_size <= common_notes_span) &
+                        (text[0] != '*');
+    if (!common)
+        return nullptr;
+
+    out[0] = static_cast<char>(static_cast<unsigned char>(text[0]) - 32);
+    out[1] = ',';
+    out += 2;
+    // The rank, 0 to 99, lowered by 27 where the dash flag is 1.
+    const int rank = static_cast<int>(first_digit + ((first_digit * 9 + second_digit) & all_if(two_digits))) -
+                     static_cast<int>(27u & all_if(text[texts_at - 2] == '1'));
+    *out = '-';
+    out += rank < 0 ? 1 : 0;
+    const std::uint32_t digits = detail::decimal_digits[static_cast<std::size_t>(rank < 0 ? -rank : rank)];
+    std::memcpy(out, &digits, sizeof digits);
+    out += digits >> 24;
+    *out++ = ',';
+    // The texts and the count, with the comma after them.
+    copy_span<texts_span>(out, text + texts_at);
+    out += count_end + 1 - texts_at;
+    out = write_padded(out, padded_unit_names[unit]);
+    *out++ = ',';
+    out = write_padded(out, padded_mark_names[mark]);
+    *out++ = ',';
+    copy_span<common_notes_span>(out, text + notes_at);
+    return out + notes_size;
+}
+
 // What each kind of line writes, each a line_rule whose heads are handed
 // `readable_end`, up to which the bytes after a line may be read.
 
@@ -258,6 +336,8 @@ struct item_line {
     static char* end(lister&, char* p, line_end end) { return end_of(p, end); }
     static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)
     {
+        if (char* const written = write_common_item(p, line, readable_end))
+            return write_dos_line_end(written);
         return end(c, head(c, p, line, readable_end), line_end::line_feed);
     }
     // A line too long to claim room for whole: its texts and count, and
