@@ -14,6 +14,15 @@
 #include "items/layout_v15.hpp"
 #include "items/layout_v15_reading.hpp"
 
+// Most processors of the SSE2 target have AVX2 and BMI too, which the
+// target does not assume: the walk through a block's whole lines, where
+// most of the lister's work is, is built a second time for them and chosen
+// at the start, as the block scan is.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TODO_AVX2_ITEMS 1
+#endif
+
 namespace todo {
 namespace {
 
@@ -111,6 +120,13 @@ public:
     v15::fixed_field_search fields;
 
 private:
+    template <typename Bytes>
+    std::size_t walk_whole_lines(text_reader& in, std::size_t start);
+    std::size_t walk_whole_lines_baseline(text_reader& in, std::size_t start);
+#if defined(TODO_AVX2_ITEMS)
+    std::size_t walk_whole_lines_avx2(text_reader& in, std::size_t start);
+#endif
+
     std::uint64_t line_number = 0; // of the next line to begin
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
@@ -214,6 +230,48 @@ inline char* write_expanded_front(char* out, const char* line, const comma_place
     return write_unit_and_mark(out, line, comma);
 }
 
+// The byte work of an item line of the common form, in the target's own
+// forms, and in AVX2's where the processor has it.
+struct baseline_bytes {
+    static std::uint64_t commas(const char* chunk) { return byte_mask(chunk, ','); }
+    template <std::size_t span>
+    static void copy(char* to, const char* from)
+    {
+        copy_span<span>(to, from);
+    }
+};
+
+#if defined(TODO_AVX2_ITEMS)
+struct avx2_bytes {
+    [[gnu::target("avx2")]] static __m256i load(const char* from)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t commas(const char* chunk)
+    {
+        const __m256i comma = _mm256_set1_epi8(',');
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(chunk), comma)));
+        const auto high =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(chunk + 32), comma)));
+        return low | std::uint64_t{high} << 32;
+    }
+    template <std::size_t span>
+    [[gnu::target("avx2")]] static void copy(char* to, const char* from)
+    {
+        static_assert(span % 32 == 0);
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < span; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), load(from + i));
+    }
+};
+
+// Asked once, before the first block.
+const bool processor_has_avx2_and_bmi = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}();
+#endif
+
 // Writes an item line of the common form, as most are, with one branch on
 // whether it is of that form: a category of one byte that is not lowered to
 // a line feed, a rank of one or two digits, a dash flag of one byte, its
@@ -223,12 +281,13 @@ inline char* write_expanded_front(char* out, const char* line, const comma_place
 // only the count's comma is searched for.  Returns where it stopped, or
 // nullptr, having written nothing, for any other line, and for one that
 // stands too near the end of what may be read.
-inline char* write_common_item(char* out, std::string_view line, const char* readable_end)
+template <typename Bytes>
+[[gnu::always_inline]] inline char* write_common_item(char* out, std::string_view line, const char* readable_end)
 {
     const char* const text = line.data();
     if (static_cast<std::size_t>(readable_end - text) < common_item_reach)
         return nullptr;
-    const std::uint64_t commas = byte_mask(text, ',');
+    const std::uint64_t commas = Bytes::commas(text);
     // "c,r,d," or "c,rr,d,": the commas of the first seven bytes, less the
     // seventh of the first form, which is the texts' first.
     const bool one_digit = (commas & 0x3f) == 0x2a;
@@ -273,13 +332,13 @@ inline char* write_common_item(char* out, std::string_view line, const char* rea
     out += digits >> 24;
     *out++ = ',';
     // The texts and the count, with the comma after them.
-    copy_span<texts_span>(out, text + texts_at);
+    Bytes::template copy<texts_span>(out, text + texts_at);
     out += count_end + 1 - texts_at;
     out = write_padded(out, padded_unit_names[unit]);
     *out++ = ',';
     out = write_padded(out, padded_mark_names[mark]);
     *out++ = ',';
-    copy_span<common_notes_span>(out, text + notes_at);
+    Bytes::template copy<common_notes_span>(out, text + notes_at);
     return out + notes_size;
 }
 
@@ -336,7 +395,13 @@ struct item_line {
     static char* end(lister&, char* p, line_end end) { return end_of(p, end); }
     static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)
     {
-        if (char* const written = write_common_item(p, line, readable_end))
+        return whole_with<baseline_bytes>(c, p, line, readable_end);
+    }
+    template <typename Bytes>
+    [[gnu::always_inline]] static char* whole_with(lister& c, char* p, std::string_view line,
+                                                   const char* readable_end)
+    {
+        if (char* const written = write_common_item<Bytes>(p, line, readable_end))
             return write_dos_line_end(written);
         return end(c, head(c, p, line, readable_end), line_end::line_feed);
     }
@@ -400,7 +465,6 @@ decltype(auto) with_rule(line_kind kind, Work work)
 // look-up.
 std::size_t lister::whole_lines(text_reader& in, std::size_t start)
 {
-    const char* const readable_end = readable_end_of(in);
     // An item line whose fixed fields the blocks before did not hold was
     // kept whole, however long.  It is listed on its own, as a line begun,
     // so that it is not held a second time in the room of a stretch.
@@ -414,6 +478,17 @@ std::size_t lister::whole_lines(text_reader& in, std::size_t start)
         end_line(line_end::line_feed);
         start = lf + 1;
     }
+#if defined(TODO_AVX2_ITEMS)
+    if (processor_has_avx2_and_bmi)
+        return walk_whole_lines_avx2(in, start);
+#endif
+    return walk_whole_lines_baseline(in, start);
+}
+
+template <typename Bytes>
+[[gnu::always_inline]] inline std::size_t lister::walk_whole_lines(text_reader& in, std::size_t start)
+{
+    const char* const readable_end = readable_end_of(in);
     const auto claim_room = [this](std::size_t room) { return out.claim(room); };
     whole_line_walk<whole_line_stretch, decltype(claim_room)> walk(in, out, start, claim_room);
     char*& p = walk.p;
@@ -421,12 +496,24 @@ std::size_t lister::whole_lines(text_reader& in, std::size_t start)
     while (walk.next(line)) {
         const line_kind kind = kind_of_line(line_number++);
         if (kind == line_kind::item)
-            p = item_line::whole(*this, p, line, readable_end);
+            p = item_line::whole_with<Bytes>(*this, p, line, readable_end);
         else
             p = with_rule(kind, [&](auto rule) { return rule.whole(*this, p, line, readable_end); });
     }
     return walk.end();
 }
+
+std::size_t lister::walk_whole_lines_baseline(text_reader& in, std::size_t start)
+{
+    return walk_whole_lines<baseline_bytes>(in, start);
+}
+
+#if defined(TODO_AVX2_ITEMS)
+[[gnu::target("avx2,bmi,bmi2")]] std::size_t lister::walk_whole_lines_avx2(text_reader& in, std::size_t start)
+{
+    return walk_whole_lines<avx2_bytes>(in, start);
+}
+#endif
 
 bool lister::head_is_in(std::string_view part)
 {
