@@ -88,9 +88,9 @@ enum class line_kind : std::uint8_t { category, empty, item };
 
 line_kind kind_of_line(std::uint64_t number)
 {
-    if (number < category_line_count)
-        return line_kind::category;
-    return number == category_line_count ? line_kind::empty : line_kind::item;
+    if (number > category_line_count)
+        return line_kind::item;
+    return number == category_line_count ? line_kind::empty : line_kind::category;
 }
 
 // The work of the 1.5 file's lines on the listing, for the block loop.
@@ -230,6 +230,33 @@ inline char* write_expanded_front(char* out, const char* line, const comma_place
     return write_unit_and_mark(out, line, comma);
 }
 
+// The 2 or 4 bytes at `from`, the first the lowest.
+inline std::uint32_t load_little_endian_16(const char* from)
+{
+    std::uint16_t bytes = 0;
+    std::memcpy(&bytes, from, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap16(bytes);
+    return bytes;
+}
+
+inline std::uint32_t load_little_endian_32(const char* from)
+{
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, from, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap32(bytes);
+    return bytes;
+}
+
+// Whether each byte of `bytes` is at most the byte of `limits` in its
+// place, each limit below 0x80.  The sum sets the top bit of each byte over
+// its limit; a byte that carries into the next had its own top bit set.
+constexpr bool bytes_at_most(std::uint32_t bytes, std::uint32_t limits)
+{
+    return ((bytes | (bytes + (0x7f7f7f7fu - limits))) & 0x80808080u) == 0;
+}
+
 // The byte work of an item line of the common form, in the target's own
 // forms, and in AVX2's where the processor has it.
 struct baseline_bytes {
@@ -300,30 +327,30 @@ template <typename Bytes>
     texts &= texts - 1;
     // Bit 63 stands in for a missing comma, which the test below refuses.
     const std::size_t count_end = lowest_bit(texts | std::uint64_t{1} << 63);
-    // The unit's digit, its comma, the mark's digit and its comma.
-    std::uint32_t unit_and_mark = 0;
-    std::memcpy(&unit_and_mark, text + count_end + 1, sizeof unit_and_mark);
-    if constexpr (std::endian::native == std::endian::big)
-        unit_and_mark = __builtin_bswap32(unit_and_mark);
-    const unsigned unit = (unit_and_mark & 0xff) - unsigned{'0'};
-    const unsigned mark = (unit_and_mark >> 16 & 0xff) - unsigned{'0'};
-    const unsigned first_digit = detail::digit_value(text[2]);
-    const unsigned second_digit = detail::digit_value(text[3]);
+    // The rank's digits, each 0 to 9 where it is one; the byte after a
+    // lone digit, its comma, as 0.
+    const std::uint32_t rank_digits = (load_little_endian_16(text + 2) ^ 0x3030u) & (0xffu | all_if(two_digits) << 8);
+    // The unit's digit, its comma, the mark's digit and its comma, as the
+    // unit, 0, the mark and 0 where they stand so.
+    const std::uint32_t unit_and_mark = load_little_endian_32(text + count_end + 1) ^ 0x2c302c30u;
     const std::size_t notes_at = count_end + 5;
     const std::size_t notes_size = line.size() - notes_at;
     static_assert(padded_mark_names.size() > 9, "every mark of one digit has a name");
-    const bool common = (one_digit | two_digits) & (first_digit <= 9) & ((second_digit & all_if(two_digits)) <= 9) &
-                        (count_end < chunk_size - 1) & ((unit_and_mark & 0xff00ff00u) == 0x2c002c00u) &
-                        (unit < padded_unit_names.size()) & (mark <= 9) & (notes_size <= common_notes_span) &
-                        (text[0] != '*');
+    constexpr std::uint32_t unit_and_mark_limits = 9u << 16 | (padded_unit_names.size() - 1);
+    const bool common = (one_digit | two_digits) & bytes_at_most(rank_digits, 0x0909u) &
+                        (count_end < chunk_size - 1) & bytes_at_most(unit_and_mark, unit_and_mark_limits) &
+                        (notes_size <= common_notes_span) & (text[0] != '*');
     if (!common)
         return nullptr;
+    const unsigned first_digit = rank_digits & 0xff;
+    const unsigned unit = unit_and_mark & 0xff;
+    const unsigned mark = unit_and_mark >> 16;
 
     out[0] = static_cast<char>(static_cast<unsigned char>(text[0]) - 32);
     out[1] = ',';
     out += 2;
     // The rank, 0 to 99, lowered by 27 where the dash flag is 1.
-    const int rank = static_cast<int>(first_digit + ((first_digit * 9 + second_digit) & all_if(two_digits))) -
+    const int rank = static_cast<int>(first_digit + (first_digit * 9 & all_if(two_digits)) + (rank_digits >> 8)) -
                      static_cast<int>(27u & all_if(text[texts_at - 2] == '1'));
     *out = '-';
     out += rank < 0 ? 1 : 0;
@@ -493,13 +520,16 @@ template <typename Bytes>
     whole_line_walk<whole_line_stretch, decltype(claim_room)> walk(in, out, start, claim_room);
     char*& p = walk.p;
     std::string_view line;
+    // Kept here, where it can stay in a register, while the walk goes on.
+    std::uint64_t number = line_number;
     while (walk.next(line)) {
-        const line_kind kind = kind_of_line(line_number++);
+        const line_kind kind = kind_of_line(number++);
         if (kind == line_kind::item)
             p = item_line::whole_with<Bytes>(*this, p, line, readable_end);
         else
             p = with_rule(kind, [&](auto rule) { return rule.whole(*this, p, line, readable_end); });
     }
+    line_number = number;
     return walk.end();
 }
 
