@@ -201,7 +201,8 @@ inline void copy_span(char* to, const char* from)
 #if defined(__SSE2__)
 #pragma GCC unroll 16
     for (std::size_t i = 0; i < span; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
 #else
     __builtin_memcpy(to, from, span);
 #endif

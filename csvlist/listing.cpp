@@ -101,7 +101,13 @@ public:
     // A line longer than `long_line` is written in parts, not into room
     // claimed for it whole, so that it is held only once, in the reader's
     // block.
-    lister(text_writer& writer, std::size_t longest_whole) : out(writer), long_line(longest_whole) {}
+    // How the lister walks through a block's whole lines, from `start` on;
+    // returns where the rest of the block starts.
+    using whole_line_walker = std::size_t (lister::*)(text_reader& in, std::size_t start);
+    lister(text_writer& writer, std::size_t longest_whole, whole_line_walker walker)
+        : out(writer), long_line(longest_whole), walk_whole_lines_(walker)
+    {
+    }
 
     void start() { out.put('\n'); }
     bool carries_a_line() const { return carried.has_value(); }
@@ -119,14 +125,18 @@ public:
     // The fixed fields of the item line begun, which may run past a block.
     v15::fixed_field_search fields;
 
-private:
-    template <typename Bytes>
-    std::size_t walk_whole_lines(text_reader& in, std::size_t start);
+    // The walkers, in the target's own instructions and, where the build
+    // has it, in AVX2's.
     std::size_t walk_whole_lines_baseline(text_reader& in, std::size_t start);
 #if defined(TODO_AVX2_ITEMS)
     std::size_t walk_whole_lines_avx2(text_reader& in, std::size_t start);
 #endif
 
+private:
+    template <typename Bytes>
+    std::size_t walk_whole_lines(text_reader& in, std::size_t start);
+
+    const whole_line_walker walk_whole_lines_;
     std::uint64_t line_number = 0; // of the next line to begin
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
@@ -505,11 +515,7 @@ std::size_t lister::whole_lines(text_reader& in, std::size_t start)
         end_line(line_end::line_feed);
         start = lf + 1;
     }
-#if defined(TODO_AVX2_ITEMS)
-    if (processor_has_avx2_and_bmi)
-        return walk_whole_lines_avx2(in, start);
-#endif
-    return walk_whole_lines_baseline(in, start);
+    return (this->*walk_whole_lines_)(in, start);
 }
 
 template <typename Bytes>
@@ -580,13 +586,49 @@ void lister::last_line(text_reader& in, std::string_view line)
     end_line(line_end::end_of_data);
 }
 
+run_end list_with(text_reader& in, text_writer& out, lister::whole_line_walker walker)
+{
+    out.reserve(most_claimed(in.block_size()));
+    lister tool(out, in.block_size(), walker);
+    return walk_lines(in, out, tool);
+}
+
+run_end list_baseline(text_reader& in, text_writer& out)
+{
+    return list_with(in, out, &lister::walk_whole_lines_baseline);
+}
+
+#if defined(TODO_AVX2_ITEMS)
+run_end list_avx2(text_reader& in, text_writer& out)
+{
+    return list_with(in, out, &lister::walk_whole_lines_avx2);
+}
+#endif
+
 } // namespace
 
 run_end list_text(text_reader& in, text_writer& out)
 {
-    out.reserve(most_claimed(in.block_size()));
-    lister tool(out, in.block_size());
-    return walk_lines(in, out, tool);
+#if defined(TODO_AVX2_ITEMS)
+    if (processor_has_avx2_and_bmi)
+        return list_avx2(in, out);
+#endif
+    return list_baseline(in, out);
+}
+
+std::span<const listing_form> listing_forms()
+{
+    static constexpr listing_form forms[] = {
+        {"baseline", list_baseline},
+#if defined(TODO_AVX2_ITEMS)
+        {"AVX2", list_avx2},
+#endif
+    };
+    std::size_t runs_here = std::size(forms);
+#if defined(TODO_AVX2_ITEMS)
+    runs_here -= std::size_t{!processor_has_avx2_and_bmi};
+#endif
+    return {forms, runs_here};
 }
 
 stretch_rule listing_stretch()
