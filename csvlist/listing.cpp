@@ -347,9 +347,10 @@ template <typename Bytes>
     const std::size_t notes_size = line.size() - notes_at;
     static_assert(padded_mark_names.size() > 9, "every mark of one digit has a name");
     constexpr std::uint32_t unit_and_mark_limits = 9u << 16 | (padded_unit_names.size() - 1);
-    const bool common = (one_digit | two_digits) & bytes_at_most(rank_digits, 0x0909u) &
-                        (count_end < chunk_size - 1) & bytes_at_most(unit_and_mark, unit_and_mark_limits) &
-                        (notes_size <= common_notes_span) & (text[0] != '*');
+    const bool rank_in_digits = bytes_at_most(rank_digits, 0x0909u);
+    const bool unit_and_mark_named = bytes_at_most(unit_and_mark, unit_and_mark_limits);
+    const bool common = (one_digit | two_digits) & rank_in_digits & (count_end < chunk_size - 1) &
+                        unit_and_mark_named & (notes_size <= common_notes_span) & (text[0] != '*');
     if (!common)
         return nullptr;
     const unsigned first_digit = rank_digits & 0xff;
