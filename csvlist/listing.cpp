@@ -14,6 +14,14 @@
 #include "items/layout_v15.hpp"
 #include "items/layout_v15_reading.hpp"
 
+// A DOS program (the freestanding build) takes every item line the general
+// way: in its 16-bit code the common form below is no faster (0.288 s
+// against 0.283 on 300 KB under DOSBox), and would grow its code by 1,168
+// bytes.
+#if __STDC_HOSTED__
+#define TODO_COMMON_ITEMS 1
+#endif
+
 // Most processors of the SSE2 target have AVX2 and BMI too, which the
 // target does not assume: the walk through a block's whole lines, where
 // most of the lister's work is, is built a second time for them and chosen
@@ -38,10 +46,6 @@ constexpr std::size_t notes_span = 128;
 // as one span of this size, which nearly all notes fit, where the memory is
 // there for its room; a DOS program's is not.
 constexpr std::size_t common_notes_span = sizeof(std::size_t) >= 8 ? 256 : notes_span;
-// What write_common_item reads of a line, from its start: its first chunk,
-// the texts' span from their start, and the unit and the mark and the
-// notes' span after the count's comma, all of which stand in that chunk.
-constexpr std::size_t common_item_reach = chunk_size + 4 + common_notes_span;
 // A unit's or a mark's name is copied as this many bytes, whatever its size.
 constexpr std::size_t padded_name_size = 8;
 constexpr std::size_t longest_name = [] {
@@ -240,6 +244,12 @@ inline char* write_expanded_front(char* out, const char* line, const comma_place
     return write_unit_and_mark(out, line, comma);
 }
 
+#if defined(TODO_COMMON_ITEMS)
+// What write_common_item reads of a line, from its start: its first chunk,
+// the texts' span from their start, and the unit and the mark and the
+// notes' span after the count's comma, all of which stand in that chunk.
+constexpr std::size_t common_item_reach = chunk_size + 4 + common_notes_span;
+
 // The 2 or 4 bytes at `from`, the first the lowest.
 inline std::uint32_t load_little_endian_16(const char* from)
 {
@@ -380,6 +390,10 @@ template <typename Bytes>
     return out + notes_size;
 }
 
+#else
+struct baseline_bytes {};
+#endif
+
 // What each kind of line writes, each a line_rule whose heads are handed
 // `readable_end`, up to which the bytes after a line may be read.
 
@@ -439,8 +453,10 @@ struct item_line {
     [[gnu::always_inline]] static char* whole_with(lister& c, char* p, std::string_view line,
                                                    const char* readable_end)
     {
+#if defined(TODO_COMMON_ITEMS)
         if (char* const written = write_common_item<Bytes>(p, line, readable_end))
             return write_dos_line_end(written);
+#endif
         return end(c, head(c, p, line, readable_end), line_end::line_feed);
     }
     // A line too long to claim room for whole: its texts and count, and
