@@ -1,6 +1,7 @@
 #include "csvlist/listing.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -319,6 +320,54 @@ const bool processor_has_avx2_and_bmi = [] {
 }();
 #endif
 
+// The ranks of the common form as they are written, with their comma,
+// "-27," to "99,", for the rank plus 27: the bytes in a word, the first
+// the lowest, and their count in its top byte.
+constexpr auto common_rank_fields = [] {
+    std::array<std::uint64_t, 27 + 100> table{};
+    for (int rank = -27; rank < 100; ++rank) {
+        const auto magnitude = static_cast<unsigned>(rank < 0 ? -rank : rank);
+        std::uint64_t bytes = 0;
+        unsigned count = 0;
+        const auto put = [&](unsigned byte) { bytes |= std::uint64_t{byte} << (8 * count++); };
+        if (rank < 0)
+            put('-');
+        if (magnitude >= 10)
+            put('0' + magnitude / 10);
+        put('0' + magnitude % 10);
+        put(',');
+        table[static_cast<std::size_t>(rank + 27)] = bytes | std::uint64_t{count} << 56;
+    }
+    return table;
+}();
+
+// The names of the unit and the mark of the common form, each with its
+// comma, for the unit times ten plus the mark: "Non,-," to "Always,I,",
+// padded so that a pair is copied with one store.
+struct padded_name_pair {
+    char text[15];
+    std::uint8_t size;
+};
+constexpr std::size_t marks_of_one_digit = 10;
+static_assert(mark_names.size() >= marks_of_one_digit, "every mark of one digit has a name");
+constexpr auto common_unit_and_mark_names = [] {
+    std::array<padded_name_pair, unit_names.size() * marks_of_one_digit> table{};
+    for (std::size_t unit = 0; unit < unit_names.size(); ++unit) {
+        for (std::size_t mark = 0; mark < marks_of_one_digit; ++mark) {
+            padded_name_pair& pair = table[unit * marks_of_one_digit + mark];
+            std::size_t size = 0;
+            for (const std::string_view name : {unit_names[unit], mark_names[mark]}) {
+                for (const char c : name)
+                    pair.text[size++] = c;
+                pair.text[size++] = ',';
+            }
+            pair.size = static_cast<std::uint8_t>(size);
+        }
+    }
+    return table;
+}();
+static_assert(sizeof(padded_name_pair) == 16 && 2 * longest_name + 2 <= sizeof padded_name_pair{}.text);
+
 // Writes an item line of the common form, as most are, with one branch on
 // whether it is of that form: a category of one byte that is not lowered to
 // a line feed, a rank of one or two digits, a dash flag of one byte, its
@@ -355,8 +404,7 @@ template <typename Bytes>
     const std::uint32_t unit_and_mark = load_little_endian_32(text + count_end + 1) ^ 0x2c302c30u;
     const std::size_t notes_at = count_end + 5;
     const std::size_t notes_size = line.size() - notes_at;
-    static_assert(padded_mark_names.size() > 9, "every mark of one digit has a name");
-    constexpr std::uint32_t unit_and_mark_limits = 9u << 16 | (padded_unit_names.size() - 1);
+    constexpr std::uint32_t unit_and_mark_limits = (marks_of_one_digit - 1) << 16 | (unit_names.size() - 1);
     const bool rank_in_digits = bytes_at_most(rank_digits, 0x0909u);
     const bool unit_and_mark_named = bytes_at_most(unit_and_mark, unit_and_mark_limits);
     const bool common = (one_digit | two_digits) & rank_in_digits & (count_end < chunk_size - 1) &
@@ -373,19 +421,15 @@ template <typename Bytes>
     // The rank, 0 to 99, lowered by 27 where the dash flag is 1.
     const int rank = static_cast<int>(first_digit + (first_digit * 9 & all_if(two_digits)) + (rank_digits >> 8)) -
                      static_cast<int>(27u & all_if(text[texts_at - 2] == '1'));
-    *out = '-';
-    out += rank < 0 ? 1 : 0;
-    const std::uint32_t digits = detail::decimal_digits[static_cast<std::size_t>(rank < 0 ? -rank : rank)];
-    std::memcpy(out, &digits, sizeof digits);
-    out += digits >> 24;
-    *out++ = ',';
+    const std::uint64_t rank_field = common_rank_fields[static_cast<std::size_t>(rank + 27)];
+    std::memcpy(out, &rank_field, sizeof rank_field);
+    out += rank_field >> 56;
     // The texts and the count, with the comma after them.
     Bytes::template copy<texts_span>(out, text + texts_at);
     out += count_end + 1 - texts_at;
-    out = write_padded(out, padded_unit_names[unit]);
-    *out++ = ',';
-    out = write_padded(out, padded_mark_names[mark]);
-    *out++ = ',';
+    const padded_name_pair& names = common_unit_and_mark_names[unit * marks_of_one_digit + mark];
+    std::memcpy(out, &names, sizeof names);
+    out += names.size;
     Bytes::template copy<common_notes_span>(out, text + notes_at);
     return out + notes_size;
 }
