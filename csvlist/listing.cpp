@@ -321,25 +321,29 @@ const bool processor_has_avx2_and_bmi = [] {
 #endif
 
 // The ranks of the common form as they are written, with their comma,
-// "-27," to "99,", for the rank plus 27: the bytes in a word, the first
-// the lowest, and their count in its top byte.
-constexpr auto common_rank_fields = [] {
-    std::array<std::uint64_t, 27 + 100> table{};
+// "-27," to "99,", for the rank plus 27, each padded so that it is copied
+// with one store.
+struct padded_rank {
+    char text[7];
+    std::uint8_t size;
+};
+constexpr auto common_ranks = [] {
+    std::array<padded_rank, 27 + 100> table{};
     for (int rank = -27; rank < 100; ++rank) {
+        padded_rank& field = table[static_cast<std::size_t>(rank + 27)];
         const auto magnitude = static_cast<unsigned>(rank < 0 ? -rank : rank);
-        std::uint64_t bytes = 0;
-        unsigned count = 0;
-        const auto put = [&](unsigned byte) { bytes |= std::uint64_t{byte} << (8 * count++); };
+        std::size_t size = 0;
         if (rank < 0)
-            put('-');
+            field.text[size++] = '-';
         if (magnitude >= 10)
-            put('0' + magnitude / 10);
-        put('0' + magnitude % 10);
-        put(',');
-        table[static_cast<std::size_t>(rank + 27)] = bytes | std::uint64_t{count} << 56;
+            field.text[size++] = static_cast<char>('0' + magnitude / 10);
+        field.text[size++] = static_cast<char>('0' + magnitude % 10);
+        field.text[size++] = ',';
+        field.size = static_cast<std::uint8_t>(size);
     }
     return table;
 }();
+static_assert(sizeof(padded_rank) == 8);
 
 // The names of the unit and the mark of the common form, each with its
 // comma, for the unit times ten plus the mark: "Non,-," to "Always,I,",
@@ -421,9 +425,9 @@ template <typename Bytes>
     // The rank, 0 to 99, lowered by 27 where the dash flag is 1.
     const int rank = static_cast<int>(first_digit + (first_digit * 9 & all_if(two_digits)) + (rank_digits >> 8)) -
                      static_cast<int>(27u & all_if(text[texts_at - 2] == '1'));
-    const std::uint64_t rank_field = common_rank_fields[static_cast<std::size_t>(rank + 27)];
+    const padded_rank& rank_field = common_ranks[static_cast<std::size_t>(rank + 27)];
     std::memcpy(out, &rank_field, sizeof rank_field);
-    out += rank_field >> 56;
+    out += rank_field.size;
     // The texts and the count, with the comma after them.
     Bytes::template copy<texts_span>(out, text + texts_at);
     out += count_end + 1 - texts_at;
