@@ -44,8 +44,8 @@ using v15::comma_places;
 constexpr std::size_t texts_span = 64;
 constexpr std::size_t notes_span = 128;
 // An item line of the common form (write_common_item) has its notes copied
-// as one span of this size, which nearly all notes fit, where the memory is
-// there for its room; a DOS program's is not.
+// as one span of this size, which nearly all notes fit, on a 64-bit target;
+// elsewhere, as one of the general span.
 constexpr std::size_t common_notes_span = sizeof(std::size_t) >= 8 ? 256 : notes_span;
 // A unit's or a mark's name is copied as this many bytes, whatever its size.
 constexpr std::size_t padded_name_size = 8;
@@ -103,12 +103,12 @@ line_kind kind_of_line(std::uint64_t number)
 // straight into room claimed in the writer's buffer.
 class lister {
 public:
-    // A line longer than `long_line` is written in parts, not into room
-    // claimed for it whole, so that it is held only once, in the reader's
-    // block.
     // How the lister walks through a block's whole lines, from `start` on;
     // returns where the rest of the block starts.
     using whole_line_walker = std::size_t (lister::*)(text_reader& in, std::size_t start);
+    // A line longer than `long_line` is written in parts, not into room
+    // claimed for it whole, so that it is held only once, in the reader's
+    // block.
     lister(text_writer& writer, std::size_t longest_whole, whole_line_walker walker)
         : out(writer), long_line(longest_whole), walk_whole_lines_(walker)
     {
