@@ -192,6 +192,22 @@ inline char* copy_in_span(char* to, const char* from, std::size_t size, std::siz
     return copy_bytes(to, from, size);
 }
 
+// Copies `span` bytes, a multiple of 16 known where the call is compiled,
+// in one go: no branch and no call.
+template <std::size_t span>
+inline void copy_span(char* to, const char* from)
+{
+    static_assert(span % 16 == 0);
+#if defined(__SSE2__)
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < span; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
+    __builtin_memcpy(to, from, span);
+#endif
+}
+
 // Copies the 64 bytes at `from` and returns where `byte` stands among
 // them, bit i for from[i].
 inline std::uint64_t copy_chunk_finding_words(char* to, const char* from, char byte)

@@ -1,6 +1,8 @@
 #include "csvlist/listing.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -13,6 +15,23 @@
 #include "items/layout_v15.hpp"
 #include "items/layout_v15_reading.hpp"
 
+// A DOS program (the freestanding build) takes every item line the general
+// way: in its 16-bit code the common form below is no faster (0.288 s
+// against 0.283 on 300 KB under DOSBox), and would grow its code by 1,168
+// bytes.
+#if __STDC_HOSTED__
+#define TODO_COMMON_ITEMS 1
+#endif
+
+// Most processors of the SSE2 target have AVX2 and BMI too, which the
+// target does not assume: the walk through a block's whole lines, where
+// most of the lister's work is, is built a second time for them and chosen
+// at the start, as the block scan is.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define TODO_AVX2_ITEMS 1
+#endif
+
 namespace todo {
 namespace {
 
@@ -24,6 +43,10 @@ using v15::comma_places;
 // a few hundred.
 constexpr std::size_t texts_span = 64;
 constexpr std::size_t notes_span = 128;
+// An item line of the common form (write_common_item) has its notes copied
+// as one span of this size, which nearly all notes fit, on a 64-bit target;
+// elsewhere, as one of the general span.
+constexpr std::size_t common_notes_span = sizeof(std::size_t) >= 8 ? 256 : notes_span;
 // A unit's or a mark's name is copied as this many bytes, whatever its size.
 constexpr std::size_t padded_name_size = 8;
 constexpr std::size_t longest_name = [] {
@@ -44,7 +67,7 @@ constexpr std::size_t item_fixed_size =
 // written: the notes' span, where they are copied in one.
 constexpr std::size_t most_overrun =
     std::max({copy_bytes_overrun, copy_in_span_overrun(texts_span), copy_in_span_overrun(notes_span),
-              write_decimal_overrun, padded_name_size - 1});
+              common_notes_span, write_decimal_overrun, padded_name_size - 1});
 // What is claimed for a line, or the part of one, beyond what its bytes
 // are worth.
 constexpr std::size_t line_slack = item_fixed_size + most_overrun;
@@ -70,9 +93,9 @@ enum class line_kind : std::uint8_t { category, empty, item };
 
 line_kind kind_of_line(std::uint64_t number)
 {
-    if (number < category_line_count)
-        return line_kind::category;
-    return number == category_line_count ? line_kind::empty : line_kind::item;
+    if (number > category_line_count)
+        return line_kind::item;
+    return number == category_line_count ? line_kind::empty : line_kind::category;
 }
 
 // The work of the 1.5 file's lines on the listing, for the block loop.
@@ -80,10 +103,16 @@ line_kind kind_of_line(std::uint64_t number)
 // straight into room claimed in the writer's buffer.
 class lister {
 public:
+    // How the lister walks through a block's whole lines, from `start` on;
+    // returns where the rest of the block starts.
+    using whole_line_walker = std::size_t (lister::*)(text_reader& in, std::size_t start);
     // A line longer than `long_line` is written in parts, not into room
     // claimed for it whole, so that it is held only once, in the reader's
     // block.
-    lister(text_writer& writer, std::size_t longest_whole) : out(writer), long_line(longest_whole) {}
+    lister(text_writer& writer, std::size_t longest_whole, whole_line_walker walker)
+        : out(writer), long_line(longest_whole), walk_whole_lines_(walker)
+    {
+    }
 
     void start() { out.put('\n'); }
     bool carries_a_line() const { return carried.has_value(); }
@@ -101,7 +130,18 @@ public:
     // The fixed fields of the item line begun, which may run past a block.
     v15::fixed_field_search fields;
 
+    // The walkers, in the target's own instructions and, where the build
+    // has it, in AVX2's.
+    std::size_t walk_whole_lines_baseline(text_reader& in, std::size_t start);
+#if defined(TODO_AVX2_ITEMS)
+    std::size_t walk_whole_lines_avx2(text_reader& in, std::size_t start);
+#endif
+
 private:
+    template <typename Bytes>
+    std::size_t walk_whole_lines(text_reader& in, std::size_t start);
+
+    const whole_line_walker walk_whole_lines_;
     std::uint64_t line_number = 0; // of the next line to begin
     std::optional<line_kind> carried; // the kind of a line begun in an earlier block
 };
@@ -205,6 +245,203 @@ inline char* write_expanded_front(char* out, const char* line, const comma_place
     return write_unit_and_mark(out, line, comma);
 }
 
+#if defined(TODO_COMMON_ITEMS)
+// What write_common_item reads of a line, from its start: its first chunk,
+// the texts' span from their start, and the unit and the mark and the
+// notes' span after the count's comma, all of which stand in that chunk.
+constexpr std::size_t common_item_reach = chunk_size + 4 + common_notes_span;
+
+// The 2 or 4 bytes at `from`, the first the lowest.
+inline std::uint32_t load_little_endian_16(const char* from)
+{
+    std::uint16_t bytes = 0;
+    std::memcpy(&bytes, from, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap16(bytes);
+    return bytes;
+}
+
+inline std::uint32_t load_little_endian_32(const char* from)
+{
+    std::uint32_t bytes = 0;
+    std::memcpy(&bytes, from, sizeof bytes);
+    if constexpr (std::endian::native == std::endian::big)
+        bytes = __builtin_bswap32(bytes);
+    return bytes;
+}
+
+// Whether each byte of `bytes` is at most the byte of `limits` in its
+// place, each limit below 0x80.  The sum sets the top bit of each byte over
+// its limit; a byte that carries into the next had its own top bit set.
+constexpr bool bytes_at_most(std::uint32_t bytes, std::uint32_t limits)
+{
+    return ((bytes | (bytes + (0x7f7f7f7fu - limits))) & 0x80808080u) == 0;
+}
+
+// The byte work of an item line of the common form, in the target's own
+// forms, and in AVX2's where the processor has it.
+struct baseline_bytes {
+    static std::uint64_t commas(const char* chunk) { return byte_mask(chunk, ','); }
+    template <std::size_t span>
+    static void copy(char* to, const char* from)
+    {
+        copy_span<span>(to, from);
+    }
+};
+
+#if defined(TODO_AVX2_ITEMS)
+struct avx2_bytes {
+    [[gnu::target("avx2")]] static __m256i load(const char* from)
+    {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t commas(const char* chunk)
+    {
+        const __m256i comma = _mm256_set1_epi8(',');
+        const auto low = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(chunk), comma)));
+        const auto high =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(load(chunk + 32), comma)));
+        return low | std::uint64_t{high} << 32;
+    }
+    template <std::size_t span>
+    [[gnu::target("avx2")]] static void copy(char* to, const char* from)
+    {
+        static_assert(span % 32 == 0);
+#pragma GCC unroll 8
+        for (std::size_t i = 0; i < span; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + i), load(from + i));
+    }
+};
+
+// Asked once, before the first block.
+const bool processor_has_avx2_and_bmi = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+}();
+#endif
+
+// The ranks of the common form as they are written, with their comma,
+// "-27," to "99,", for the rank plus 27, each padded so that it is copied
+// with one store.
+struct padded_rank {
+    char text[7];
+    std::uint8_t size;
+};
+constexpr auto common_ranks = [] {
+    std::array<padded_rank, 27 + 100> table{};
+    for (int rank = -27; rank < 100; ++rank) {
+        padded_rank& field = table[static_cast<std::size_t>(rank + 27)];
+        const auto magnitude = static_cast<unsigned>(rank < 0 ? -rank : rank);
+        std::size_t size = 0;
+        if (rank < 0)
+            field.text[size++] = '-';
+        if (magnitude >= 10)
+            field.text[size++] = static_cast<char>('0' + magnitude / 10);
+        field.text[size++] = static_cast<char>('0' + magnitude % 10);
+        field.text[size++] = ',';
+        field.size = static_cast<std::uint8_t>(size);
+    }
+    return table;
+}();
+static_assert(sizeof(padded_rank) == 8);
+
+// The names of the unit and the mark of the common form, each with its
+// comma, for the unit times ten plus the mark: "Non,-," to "Always,I,",
+// padded so that a pair is copied with one store.
+struct padded_name_pair {
+    char text[15];
+    std::uint8_t size;
+};
+constexpr std::size_t marks_of_one_digit = 10;
+static_assert(mark_names.size() >= marks_of_one_digit, "every mark of one digit has a name");
+constexpr auto common_unit_and_mark_names = [] {
+    std::array<padded_name_pair, unit_names.size() * marks_of_one_digit> table{};
+    for (std::size_t unit = 0; unit < unit_names.size(); ++unit) {
+        for (std::size_t mark = 0; mark < marks_of_one_digit; ++mark) {
+            padded_name_pair& pair = table[unit * marks_of_one_digit + mark];
+            std::size_t size = 0;
+            for (const std::string_view name : {unit_names[unit], mark_names[mark]}) {
+                for (const char c : name)
+                    pair.text[size++] = c;
+                pair.text[size++] = ',';
+            }
+            pair.size = static_cast<std::uint8_t>(size);
+        }
+    }
+    return table;
+}();
+static_assert(sizeof(padded_name_pair) == 16 && 2 * longest_name + 2 <= sizeof padded_name_pair{}.text);
+
+// Writes an item line of the common form, as most are, with one branch on
+// whether it is of that form: a category of one byte that is not lowered to
+// a line feed, a rank of one or two digits, a dash flag of one byte, its
+// seventh comma in its first chunk but the last byte, a unit and a mark of
+// one digit each, both with names, and notes that the notes' span holds.
+// The front of the line is taken from the pattern of its commas, so that
+// only the count's comma is searched for.  Returns where it stopped, or
+// nullptr, having written nothing, for any other line, and for one that
+// stands too near the end of what may be read.
+template <typename Bytes>
+[[gnu::always_inline]] inline char* write_common_item(char* out, std::string_view line, const char* readable_end)
+{
+    const char* const text = line.data();
+    if (static_cast<std::size_t>(readable_end - text) < common_item_reach)
+        return nullptr;
+    const std::uint64_t commas = Bytes::commas(text);
+    // "c,r,d," or "c,rr,d,": the commas of the first seven bytes, less the
+    // seventh of the first form, which is the texts' first.
+    const bool one_digit = (commas & 0x3f) == 0x2a;
+    const bool two_digits = (commas & 0x7f) == 0x52;
+    const std::size_t texts_at = 6 + std::size_t{two_digits};
+    // The commas that end the three texts, then the count's.
+    std::uint64_t texts = commas & ~std::uint64_t{0x3f} << std::size_t{two_digits};
+    texts &= texts - 1;
+    texts &= texts - 1;
+    texts &= texts - 1;
+    // Bit 63 stands in for a missing comma, which the test below refuses.
+    const std::size_t count_end = lowest_bit(texts | std::uint64_t{1} << 63);
+    // The rank's digits, each 0 to 9 where it is one; the byte after a
+    // lone digit, its comma, as 0.
+    const std::uint32_t rank_digits = (load_little_endian_16(text + 2) ^ 0x3030u) & (0xffu | all_if(two_digits) << 8);
+    // The unit's digit, its comma, the mark's digit and its comma, as the
+    // unit, 0, the mark and 0 where they stand so.
+    const std::uint32_t unit_and_mark = load_little_endian_32(text + count_end + 1) ^ 0x2c302c30u;
+    const std::size_t notes_at = count_end + 5;
+    const std::size_t notes_size = line.size() - notes_at;
+    constexpr std::uint32_t unit_and_mark_limits = (marks_of_one_digit - 1) << 16 | (unit_names.size() - 1);
+    const bool rank_in_digits = bytes_at_most(rank_digits, 0x0909u);
+    const bool unit_and_mark_named = bytes_at_most(unit_and_mark, unit_and_mark_limits);
+    const bool common = (one_digit | two_digits) & rank_in_digits & (count_end < chunk_size - 1) &
+                        unit_and_mark_named & (notes_size <= common_notes_span) & (text[0] != '*');
+    if (!common)
+        return nullptr;
+    const unsigned first_digit = rank_digits & 0xff;
+    const unsigned unit = unit_and_mark & 0xff;
+    const unsigned mark = unit_and_mark >> 16;
+
+    out[0] = static_cast<char>(static_cast<unsigned char>(text[0]) - 32);
+    out[1] = ',';
+    out += 2;
+    // The rank, 0 to 99, lowered by 27 where the dash flag is 1.
+    const int rank = static_cast<int>(first_digit + (first_digit * 9 & all_if(two_digits)) + (rank_digits >> 8)) -
+                     static_cast<int>(27u & all_if(text[texts_at - 2] == '1'));
+    const padded_rank& rank_field = common_ranks[static_cast<std::size_t>(rank + 27)];
+    std::memcpy(out, &rank_field, sizeof rank_field);
+    out += rank_field.size;
+    // The texts and the count, with the comma after them.
+    Bytes::template copy<texts_span>(out, text + texts_at);
+    out += count_end + 1 - texts_at;
+    const padded_name_pair& names = common_unit_and_mark_names[unit * marks_of_one_digit + mark];
+    std::memcpy(out, &names, sizeof names);
+    out += names.size;
+    Bytes::template copy<common_notes_span>(out, text + notes_at);
+    return out + notes_size;
+}
+
+#else
+struct baseline_bytes {};
+#endif
+
 // What each kind of line writes, each a line_rule whose heads are handed
 // `readable_end`, up to which the bytes after a line may be read.
 
@@ -258,6 +495,16 @@ struct item_line {
     static char* end(lister&, char* p, line_end end) { return end_of(p, end); }
     static char* whole(lister& c, char* p, std::string_view line, const char* readable_end)
     {
+        return whole_with<baseline_bytes>(c, p, line, readable_end);
+    }
+    template <typename Bytes>
+    [[gnu::always_inline]] static char* whole_with(lister& c, char* p, std::string_view line,
+                                                   const char* readable_end)
+    {
+#if defined(TODO_COMMON_ITEMS)
+        if (char* const written = write_common_item<Bytes>(p, line, readable_end))
+            return write_dos_line_end(written);
+#endif
         return end(c, head(c, p, line, readable_end), line_end::line_feed);
     }
     // A line too long to claim room for whole: its texts and count, and
@@ -320,7 +567,6 @@ decltype(auto) with_rule(line_kind kind, Work work)
 // look-up.
 std::size_t lister::whole_lines(text_reader& in, std::size_t start)
 {
-    const char* const readable_end = readable_end_of(in);
     // An item line whose fixed fields the blocks before did not hold was
     // kept whole, however long.  It is listed on its own, as a line begun,
     // so that it is not held a second time in the room of a stretch.
@@ -334,19 +580,41 @@ std::size_t lister::whole_lines(text_reader& in, std::size_t start)
         end_line(line_end::line_feed);
         start = lf + 1;
     }
+    return (this->*walk_whole_lines_)(in, start);
+}
+
+template <typename Bytes>
+[[gnu::always_inline]] inline std::size_t lister::walk_whole_lines(text_reader& in, std::size_t start)
+{
+    const char* const readable_end = readable_end_of(in);
     const auto claim_room = [this](std::size_t room) { return out.claim(room); };
     whole_line_walk<whole_line_stretch, decltype(claim_room)> walk(in, out, start, claim_room);
     char*& p = walk.p;
     std::string_view line;
+    // Kept here, where it can stay in a register, while the walk goes on.
+    std::uint64_t number = line_number;
     while (walk.next(line)) {
-        const line_kind kind = kind_of_line(line_number++);
+        const line_kind kind = kind_of_line(number++);
         if (kind == line_kind::item)
-            p = item_line::whole(*this, p, line, readable_end);
+            p = item_line::whole_with<Bytes>(*this, p, line, readable_end);
         else
             p = with_rule(kind, [&](auto rule) { return rule.whole(*this, p, line, readable_end); });
     }
+    line_number = number;
     return walk.end();
 }
+
+std::size_t lister::walk_whole_lines_baseline(text_reader& in, std::size_t start)
+{
+    return walk_whole_lines<baseline_bytes>(in, start);
+}
+
+#if defined(TODO_AVX2_ITEMS)
+[[gnu::target("avx2,bmi,bmi2")]] std::size_t lister::walk_whole_lines_avx2(text_reader& in, std::size_t start)
+{
+    return walk_whole_lines<avx2_bytes>(in, start);
+}
+#endif
 
 bool lister::head_is_in(std::string_view part)
 {
@@ -383,13 +651,49 @@ void lister::last_line(text_reader& in, std::string_view line)
     end_line(line_end::end_of_data);
 }
 
+run_end list_with(text_reader& in, text_writer& out, lister::whole_line_walker walker)
+{
+    out.reserve(most_claimed(in.block_size()));
+    lister tool(out, in.block_size(), walker);
+    return walk_lines(in, out, tool);
+}
+
+run_end list_baseline(text_reader& in, text_writer& out)
+{
+    return list_with(in, out, &lister::walk_whole_lines_baseline);
+}
+
+#if defined(TODO_AVX2_ITEMS)
+run_end list_avx2(text_reader& in, text_writer& out)
+{
+    return list_with(in, out, &lister::walk_whole_lines_avx2);
+}
+#endif
+
 } // namespace
 
 run_end list_text(text_reader& in, text_writer& out)
 {
-    out.reserve(most_claimed(in.block_size()));
-    lister tool(out, in.block_size());
-    return walk_lines(in, out, tool);
+#if defined(TODO_AVX2_ITEMS)
+    if (processor_has_avx2_and_bmi)
+        return list_avx2(in, out);
+#endif
+    return list_baseline(in, out);
+}
+
+std::span<const listing_form> listing_forms()
+{
+    static constexpr listing_form forms[] = {
+        {"baseline", list_baseline},
+#if defined(TODO_AVX2_ITEMS)
+        {"AVX2", list_avx2},
+#endif
+    };
+    std::size_t runs_here = std::size(forms);
+#if defined(TODO_AVX2_ITEMS)
+    runs_here -= std::size_t{!processor_has_avx2_and_bmi};
+#endif
+    return {forms, runs_here};
 }
 
 stretch_rule listing_stretch()

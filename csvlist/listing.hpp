@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "common/dos_text.hpp"
@@ -29,6 +30,13 @@ inline constexpr std::uint64_t category_line_count = 10;
 // "D,2,t1,t2,t3,7,Days,-,notes"; one without the nine commas of the fixed
 // fields is listed as it stands.
 run_end list_text(text_reader& in, text_writer& out);
+
+// Each form of the lister that the build has and the processor runs, by
+// name, for the tests: each lists as list_text does, its walk through a
+// block's whole lines in the target's own instructions or, on x86-64
+// where the processor has them, in AVX2's and BMI's.
+using listing_form = kernel_form<run_end(text_reader&, text_writer&)>;
+std::span<const listing_form> listing_forms();
 
 // How the lister claims room for a stretch of whole lines, and the most
 // room it claims at once, and so reserves, with blocks of `block_size`.

@@ -204,5 +204,24 @@ TEST(CopyChunkFinding, EveryFormCopiesTheChunkAloneAndFindsWhatAPlainLoopFinds)
     }
 }
 
+template <std::size_t span>
+void expect_span_copied_alone()
+{
+    std::string from(span + 16, '\0');
+    for (std::size_t i = 0; i < from.size(); ++i)
+        from[i] = static_cast<char>('a' + i % 26);
+    std::string to(span + 2, '#');
+    copy_span<span>(to.data() + 1, from.data());
+    EXPECT_EQ(to, "#" + from.substr(0, span) + "#") << span << " bytes";
+}
+
+TEST(CopySpan, CopiesItsSpanAloneWhole)
+{
+    expect_span_copied_alone<16>();
+    expect_span_copied_alone<64>();
+    expect_span_copied_alone<128>();
+    expect_span_copied_alone<256>();
+}
+
 } // namespace
 } // namespace todo

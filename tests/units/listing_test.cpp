@@ -1,10 +1,12 @@
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "in_memory.hpp"
+#include "common/number.hpp"
 #include "csvlist/listing.hpp"
 #include "test_support.hpp"
 
@@ -276,6 +278,180 @@ TEST_P(LongItemLines, WithTheirNinthCommaInTheNextBlockAreWrittenInParts)
                                "\r\nB,2,x,y,z,1,Days,-,\r\n",
                            written));
     EXPECT_LE(out.room(), listing_reserve(block_size)) << "the writer's buffer, all of it free after the run";
+}
+
+// What `form` prints for `csv`, read and written in blocks of `block_size`.
+std::string listed_by(const listing_form& form, std::string_view csv, std::size_t block_size = sys::block_size)
+{
+    std::string written;
+    text_reader in(csv, block_size);
+    text_writer out(test::appending_to(written), block_size);
+    EXPECT_EQ(form.run(in, out), run_end::complete) << form.name;
+    return written;
+}
+
+// The listing of an item line, without its line feed, worked out field by
+// field as the rules of the listing have it, for lines of every form.
+std::string listed_item(std::string_view line)
+{
+    std::vector<std::size_t> comma;
+    for (std::size_t i = 0; i < line.size() && comma.size() < 9; ++i)
+        if (line[i] == ',')
+            comma.push_back(i);
+    if (comma.size() < 9)
+        return std::string(line);
+    const auto number = [&](std::size_t field) {
+        number_reader reader;
+        reader.read(line.data() + comma[field - 1] + 1, line.data() + comma[field]);
+        return reader.value();
+    };
+    const auto name_or_number = [](const auto& names, int value) {
+        const auto index = static_cast<std::size_t>(value);
+        return value >= 0 && index < names.size() ? std::string(names[index]) : std::to_string(value);
+    };
+    const auto category = static_cast<char>(static_cast<unsigned char>(comma[0] == 0 ? '\0' : line[0]) - 32);
+    std::string listing = category == '\n' ? "\r\n" : std::string(1, category);
+    const int dash = line[comma[1] + 1] == '1' ? 27 : 0;
+    listing += "," + std::to_string(static_cast<std::int16_t>(number(1) - dash)) + ",";
+    listing += line.substr(comma[1] + 3, comma[6] - (comma[1] + 3));
+    listing += "," + name_or_number(unit_names, number(7)) + "," + name_or_number(mark_names, number(8)) + ",";
+    listing += line.substr(comma[8] + 1);
+    return listing;
+}
+
+struct random_numbers {
+    std::uint32_t state = 2027;
+    std::uint32_t below(std::uint32_t bound)
+    {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % bound;
+    }
+    // Mostly one of the first `common` choices, those of the common form.
+    template <typename T, std::size_t N>
+    const T& pick(const T (&choices)[N], std::size_t common = N)
+    {
+        return choices[below(4) != 0 ? below(static_cast<std::uint32_t>(common)) : below(N)];
+    }
+};
+
+// Item lines of every form: fields of the common forms at their edges, each
+// unit and mark, texts and notes of every length around the spans, and
+// fields of other forms among them, so that each line's neighbours and the
+// end of a block come in every mix.
+std::string item_lines(random_numbers& random, std::size_t count)
+{
+    static const char* const categories[] = {"a", "j", "+", ")", "\x10", "\xff", "5", "*", "", "ab", ","};
+    static const char* const ranks[] = {"0", "1", "9", "10", "26", "27", "99", "00", "05", "",
+                                        " 3", "-3", "+4", "100", "7x", "x", "70000", "1 ", "1:", ":", "/5"};
+    static const char* const dashes[] = {"0", "1", "1", "x", "2", "", "10"};
+    static const char* const counts[] = {"0", "174", "", "-5", "40000"};
+    static const char* const units[] = {"0", "1", "2", "3", "4",  "5", "6", "9", "",    "-1",
+                                        "12", " 2", "x", "5 ", "/", ":", "1-2", "3+4"};
+    static const char* const marks[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "13", "14", "15",
+                                        "", "-2", "x", "/", ":", "2-", "4+4"};
+    static const std::size_t text_sizes[] = {0, 1, 5, 16, 20, 40, 48, 50, 54, 56, 57, 58, 60, 64, 70};
+    static const std::size_t notes_sizes[] = {0, 1, 31, 32, 33, 63, 64, 65, 127, 128, 129, 200,
+                                              254, 255, 256, 257, 258, 300, 400};
+    const auto bytes = [&](std::size_t size, std::string_view from) {
+        std::string text;
+        for (std::size_t i = 0; i < size; ++i)
+            text += from[random.below(static_cast<std::uint32_t>(from.size()))];
+        return text;
+    };
+    std::string lines;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string line = std::string(random.pick(categories, 5)) + "," + random.pick(ranks, 9) + "," +
+                           random.pick(dashes, 5);
+        for (int text = 0; text < 3; ++text)
+            line += "," + bytes(random.pick(text_sizes) / (1 + random.below(3)), "tx ~");
+        line += std::string(",") + random.pick(counts) + "," + random.pick(units, 6) + "," + random.pick(marks, 10) +
+                ",";
+        line += bytes(random.pick(notes_sizes, 15), random.below(4) == 0 ? "n,\t" : "nm \t");
+        if (random.below(20) == 0)
+            line.resize(random.below(static_cast<std::uint32_t>(line.size())));
+        lines += line + "\n";
+    }
+    return lines;
+}
+
+std::string listed_items(std::string_view lines)
+{
+    std::string listing;
+    for (std::size_t start = 0; start < lines.size();) {
+        const std::size_t end = lines.find('\n', start);
+        listing += listed_item(lines.substr(start, end - start)) + "\r\n";
+        start = end + 1;
+    }
+    return listing;
+}
+
+TEST(ListingForms, ListTheBaselineFirst)
+{
+    ASSERT_FALSE(listing_forms().empty());
+    EXPECT_EQ(std::string(listing_forms()[0].name), "baseline");
+}
+
+// Each form of the lister, on item lines of every form, in blocks of a
+// few sizes, so that lines stand at every distance from a block's end.
+TEST(ListingForms, ListItemLinesOfEveryFormAsTheRulesHaveThem)
+{
+    random_numbers random;
+    const std::string front = ten_categories + "\n";
+    const std::string listed_front = listed_categories + "\r\n";
+    for (int round = 0; round < 4; ++round) {
+        const std::string lines = item_lines(random, 3000);
+        const std::string expected = listed_front + listed_items(lines);
+        for (const auto& form : listing_forms()) {
+            for (const std::size_t block_size : {std::size_t{1024}, std::size_t{4096}, sys::block_size}) {
+                SCOPED_TRACE(std::string(form.name) + ", round " + std::to_string(round) + ", blocks of " +
+                             std::to_string(block_size));
+                EXPECT_TRUE(same_bytes(expected, listed_by(form, front + lines, block_size)));
+            }
+        }
+    }
+}
+
+// Lines of the common form at the edges of each of its fields, one by one.
+TEST(ListingForms, ListTheCommonFormAtTheEdgesOfEachField)
+{
+    std::vector<std::string> lines;
+    for (int rank = 0; rank < 100; ++rank)
+        for (const char* dash : {"0", "1"})
+            lines.push_back("b," + std::to_string(rank) + "," + dash + ",x,y,z,3,1,0,n\t");
+    for (int unit = 0; unit <= 9; ++unit)
+        for (int mark = 0; mark <= 9; ++mark)
+            lines.push_back("c,5,0,x,y,z,3," + std::to_string(unit) + "," + std::to_string(mark) + ",n\t");
+    // The count's comma from byte 10 to past the first chunk.
+    for (std::size_t texts = 0; texts <= 60; ++texts)
+        lines.push_back("d,12,1," + std::string(texts, 't') + ",y,z,4,2,3,notes");
+    for (std::size_t notes = 0; notes <= 300; ++notes)
+        lines.push_back("e,7,0,x,y,z,9,5,9," + std::string(notes, 'n'));
+    // Six commas in the first chunk, then bytes that would pass for a unit
+    // and a mark after the count's comma; and the count's comma last in it.
+    lines.push_back("f,3,0," + std::string(58, 'x') + "1,2,3,4,5,6,7,8,9,n");
+    lines.push_back("f,3,0,x,y,z," + std::string(51, '9') + ",2,3,n");
+    std::string csv = ten_categories + "\n";
+    std::string expected = listed_categories + "\r\n";
+    for (const auto& line : lines) {
+        csv += line + "\n";
+        expected += listed_item(line) + "\r\n";
+    }
+    for (const auto& form : listing_forms()) {
+        SCOPED_TRACE(form.name);
+        EXPECT_TRUE(same_bytes(expected, listed_by(form, csv)));
+    }
+}
+
+// The lister's own listing of the example lines, by the rules above, so
+// that the rules hold what the table of the examples holds.
+TEST(ListingForms, TheRulesGiveTheExamplesListings)
+{
+    for (const auto& row : item_cases) {
+        if (row.line.empty() || row.line.back() != '\n' || row.line.find('\0') != std::string::npos)
+            continue;
+        SCOPED_TRACE(row.name);
+        EXPECT_TRUE(same_bytes(row.listing, listed_item(row.line.substr(0, row.line.size() - 1)) + "\r\n"));
+    }
 }
 
 } // namespace
