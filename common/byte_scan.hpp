@@ -167,6 +167,20 @@ inline char* copy_bytes(char* to, const char* from, std::size_t size)
     return to + size;
 }
 
+// Copies `span` bytes, a multiple of 16, 16 at a time where the build
+// has SSE2; inline, so that a span known where it is called costs no loop.
+[[gnu::always_inline]] inline void copy_sixteens(char* to, const char* from, std::size_t span)
+{
+#if defined(__SSE2__)
+#pragma GCC unroll 16
+    for (std::size_t i = 0; i < span; i += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+#else
+    std::memcpy(to, from, span);
+#endif
+}
+
 // Copies `size` bytes; where `size` is at most `span` and `span` bytes from
 // `from` are before `readable_end`, it copies `span` bytes in one go,
 // whatever `size` is, so that a run of a size that varies costs no guess
@@ -179,14 +193,7 @@ constexpr std::size_t copy_in_span_overrun(std::size_t span)
 inline char* copy_in_span(char* to, const char* from, std::size_t size, std::size_t span, const char* readable_end)
 {
     if (size <= span && span <= static_cast<std::size_t>(readable_end - from)) {
-#if defined(__SSE2__)
-#pragma GCC unroll 16
-        for (std::size_t i = 0; i < span; i += 16)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-#else
-        std::memcpy(to, from, span);
-#endif
+        copy_sixteens(to, from, span);
         return to + size;
     }
     return copy_bytes(to, from, size);
@@ -198,14 +205,7 @@ template <std::size_t span>
 inline void copy_span(char* to, const char* from)
 {
     static_assert(span % 16 == 0);
-#if defined(__SSE2__)
-#pragma GCC unroll 16
-    for (std::size_t i = 0; i < span; i += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-#else
-    __builtin_memcpy(to, from, span);
-#endif
+    copy_sixteens(to, from, span);
 }
 
 // Copies the 64 bytes at `from` and returns where `byte` stands among

@@ -252,21 +252,18 @@ inline char* write_expanded_front(char* out, const char* line, const comma_place
 constexpr std::size_t common_item_reach = chunk_size + 4 + common_notes_span;
 
 // The 2 or 4 bytes at `from`, the first the lowest.
-inline std::uint32_t load_little_endian_16(const char* from)
+template <typename Word>
+inline std::uint32_t load_little_endian(const char* from)
 {
-    std::uint16_t bytes = 0;
+    static_assert(sizeof(Word) == 2 || sizeof(Word) == 4);
+    Word bytes = 0;
     std::memcpy(&bytes, from, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::big)
-        bytes = __builtin_bswap16(bytes);
-    return bytes;
-}
-
-inline std::uint32_t load_little_endian_32(const char* from)
-{
-    std::uint32_t bytes = 0;
-    std::memcpy(&bytes, from, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::big)
-        bytes = __builtin_bswap32(bytes);
+    if constexpr (std::endian::native == std::endian::big) {
+        if constexpr (sizeof(Word) == 2)
+            bytes = __builtin_bswap16(bytes);
+        else
+            bytes = __builtin_bswap32(bytes);
+    }
     return bytes;
 }
 
@@ -402,10 +399,10 @@ template <typename Bytes>
     const std::size_t count_end = lowest_bit(texts | std::uint64_t{1} << 63);
     // The rank's digits, each 0 to 9 where it is one; the byte after a
     // lone digit, its comma, as 0.
-    const std::uint32_t rank_digits = (load_little_endian_16(text + 2) ^ 0x3030u) & (0xffu | all_if(two_digits) << 8);
+    const std::uint32_t rank_digits = (load_little_endian<std::uint16_t>(text + 2) ^ 0x3030u) & (0xffu | all_if(two_digits) << 8);
     // The unit's digit, its comma, the mark's digit and its comma, as the
     // unit, 0, the mark and 0 where they stand so.
-    const std::uint32_t unit_and_mark = load_little_endian_32(text + count_end + 1) ^ 0x2c302c30u;
+    const std::uint32_t unit_and_mark = load_little_endian<std::uint32_t>(text + count_end + 1) ^ 0x2c302c30u;
     const std::size_t notes_at = count_end + 5;
     const std::size_t notes_size = line.size() - notes_at;
     constexpr std::uint32_t unit_and_mark_limits = (marks_of_one_digit - 1) << 16 | (unit_names.size() - 1);
