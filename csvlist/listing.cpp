@@ -399,7 +399,8 @@ template <typename Bytes>
     const std::size_t count_end = lowest_bit(texts | std::uint64_t{1} << 63);
     // The rank's digits, each 0 to 9 where it is one; the byte after a
     // lone digit, its comma, as 0.
-    const std::uint32_t rank_digits = (load_little_endian<std::uint16_t>(text + 2) ^ 0x3030u) & (0xffu | all_if(two_digits) << 8);
+    const std::uint32_t rank_digits =
+        (load_little_endian<std::uint16_t>(text + 2) ^ 0x3030u) & (0xffu | all_if(two_digits) << 8);
     // The unit's digit, its comma, the mark's digit and its comma, as the
     // unit, 0, the mark and 0 where they stand so.
     const std::uint32_t unit_and_mark = load_little_endian<std::uint32_t>(text + count_end + 1) ^ 0x2c302c30u;
