@@ -23,26 +23,19 @@
 
 #include "dos/dos_calls.hpp"
 #include "dos/start.hpp"
+#include "dos_child.hpp"
 
 namespace {
 
+using todo::dos::as_name;
 using todo::dos::call_dos;
+using todo::dos::child_start;
 using todo::dos::offset_of;
+using todo::dos::prepare_child;
 using todo::dos::registers;
-
-struct [[gnu::packed]] exec_parameters {
-    std::uint16_t environment; // 0: the runner's own
-    std::uint16_t tail_offset;
-    std::uint16_t tail_segment;
-    std::uint16_t fcb1_offset;
-    std::uint16_t fcb1_segment;
-    std::uint16_t fcb2_offset;
-    std::uint16_t fcb2_segment;
-};
-
-// Where the stack was before the exec, which DOS 2 did not keep.
-extern "C" std::uint16_t runner_saved_sp;
-std::uint16_t runner_saved_sp = 0;
+using todo::dos::run_child;
+using todo::dos::set_vector;
+using todo::dos::take_word;
 
 // The hook of int 21h and what it shares with the runner: the call to
 // break at (0 for none), the calls counted, the function broken into and
@@ -107,18 +100,6 @@ void runner_hook_dos();
         "lret");
 }
 
-// Points `interrupt` at `offset` in segment `segment`.
-void set_vector(std::uint8_t interrupt, std::uint16_t segment, std::uint16_t offset)
-{
-    asm volatile("pushw %%ds\n\t"
-                 "movw %%cx, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 :
-                 : "a"(static_cast<std::uint16_t>(0x2500 | interrupt)), "c"(segment), "d"(offset)
-                 : "memory");
-}
-
 // A break handler as DOS's own: it ends the program with errorlevel 0.
 // The program is given it in place of the runner's (the start code's),
 // as a program started by COMMAND.COM gets one that ends it so; DOSBox's,
@@ -135,29 +116,6 @@ void set_vector(std::uint8_t interrupt, void (*handler)())
     std::uint16_t segment = 0;
     asm("movw %%cs, %0" : "=r"(segment));
     set_vector(interrupt, segment, static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(handler)));
-}
-
-// Splits off the first word of `text`.
-std::string_view take_word(std::string_view& text)
-{
-    std::size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    std::size_t end = start;
-    while (end < text.size() && text[end] != ' ' && text[end] != '\t')
-        ++end;
-    const std::string_view word(text.data() + start, end - start);
-    text.remove_prefix(end);
-    return word;
-}
-
-// Copies `text` into `to` with a NUL after it.
-char* as_name(std::string_view text, char* to)
-{
-    for (std::size_t i = 0; i < text.size(); ++i)
-        to[i] = text[i];
-    to[text.size()] = '\0';
-    return to;
 }
 
 int create(const char* name)
@@ -232,40 +190,6 @@ bool redirect(const char* name, int onto)
     return true;
 }
 
-// Starts `program` and waits for it; its errorlevel, or -1 with DOS's
-// error code in `error` when it could not be started.  Every register
-// may be lost in the call but CS:IP, so the data segment is found again
-// from the code segment.
-int run(const char* program, exec_parameters& parameters, std::uint16_t& error)
-{
-    std::uint16_t ax = 0x4b00;
-    std::uint16_t carry = 0;
-    asm volatile("pushl %%ebp\n\t"
-                 "pushw %%ds\n\t"
-                 "movw %%sp, runner_saved_sp\n\t"
-                 "int $0x21\n\t"
-                 "movw %%cs, %%bp\n\t"
-                 "leaw data_segment(%%bp), %%bp\n\t"
-                 "movw %%bp, %%ds\n\t"
-                 "movw %%bp, %%es\n\t"
-                 "movw %%bp, %%ss\n\t"
-                 "movw runner_saved_sp, %%sp\n\t"
-                 "sbbw %%cx, %%cx\n\t"
-                 "popw %%ds\n\t"
-                 "popl %%ebp"
-                 : "+a"(ax), "=c"(carry)
-                 : "d"(offset_of(program)), "b"(offset_of(&parameters))
-                 : "memory", "cc", "esi", "edi");
-    if (carry != 0) {
-        error = ax;
-        return -1;
-    }
-    registers r;
-    r.ax = 0x4d00;
-    call_dos(r);
-    return r.ax & 0xff;
-}
-
 // Writes `text` into a new file `name`.
 void write_file(const char* name, std::string_view text)
 {
@@ -314,13 +238,13 @@ int main(int, char**)
     std::string_view tail = todo::dos::command_tail();
     std::string_view case_name = take_word(tail);
     int closed = -1;
-    if (case_name.size() == 3 && case_name.substr(0, 2) == "/C" && case_name[2] >= '0' && case_name[2] <= '2') {
+    if (case_name.size() == 3 && case_name.starts_with("/C") && case_name[2] >= '0' && case_name[2] <= '2') {
         closed = case_name[2] - '0';
         case_name = take_word(tail);
     }
     std::uint16_t break_at = 0;
-    if (case_name.size() > 2 && case_name.substr(0, 2) == "/B") {
-        for (const char digit : case_name.substr(2))
+    if (case_name.size() > 2 && case_name.starts_with("/B")) {
+        for (const char digit : std::string_view(case_name.data() + 2, case_name.size() - 2))
             break_at = static_cast<std::uint16_t>(break_at * 10 + (digit - '0'));
         case_name = take_word(tail);
     }
@@ -348,18 +272,8 @@ int main(int, char**)
     }
     as_name(program_word, program);
 
-    // The tail the program gets: its arguments as typed, with the space
-    // before them, as COMMAND.COM passes them.
-    char program_tail[128];
-    const std::size_t size = tail.size() < 126 ? tail.size() : 126;
-    program_tail[0] = static_cast<char>(size);
-    for (std::size_t i = 0; i < size; ++i)
-        program_tail[1 + i] = tail[i];
-    program_tail[1 + size] = '\r';
-    char blank_fcb[37] = {};
-    const std::uint16_t segment = todo::dos::data_segment();
-    exec_parameters parameters{0, offset_of(program_tail), segment, offset_of(blank_fcb), segment,
-                               offset_of(blank_fcb), segment};
+    child_start start;
+    prepare_child(start, tail);
 
     const int saved_in = duplicate(0);
     const int saved_out = duplicate(1);
@@ -376,7 +290,7 @@ int main(int, char**)
             runner_break_at = break_at;
             set_vector(0x21, runner_hook_dos);
         }
-        status = run(program, parameters, error);
+        status = run_child(program, start, error);
         if (break_at != 0) {
             runner_break_at = 0;
             set_vector(0x21, runner_dos_handler[1], runner_dos_handler[0]);
