@@ -150,6 +150,24 @@ TEST(System, KnowsAFileByItsNameAndByItsDescriptor)
     EXPECT_FALSE(sys::is_terminal(file.get()));
 }
 
+// Two identities and whether they are one file's storage, which must hold
+// in either order.
+struct storage_case {
+    const char* name;
+    sys::file_identity a;
+    sys::file_identity b;
+    bool same;
+};
+
+void expect_same_storage_either_way(const std::vector<storage_case>& cases)
+{
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(sys::same_storage(row.a, row.b), row.same);
+        EXPECT_EQ(sys::same_storage(row.b, row.a), row.same);
+    }
+}
+
 TEST(System, TakesTheSameNodeOnAVolumeNotToldForTheSameFile)
 {
     using sys::file_kind;
@@ -164,12 +182,6 @@ TEST(System, TakesTheSameNodeOnAVolumeNotToldForTheSameFile)
         auto identity = on(kind, 0, node);
         identity.device_known = false;
         return identity;
-    };
-    struct storage_case {
-        const char* name;
-        sys::file_identity a;
-        sys::file_identity b;
-        bool same;
     };
     const std::vector<storage_case> cases = {
         {"one node on one volume", on(file_kind::regular, 7, 42), on(file_kind::regular, 7, 42), true},
@@ -189,11 +201,7 @@ TEST(System, TakesTheSameNodeOnAVolumeNotToldForTheSameFile)
         {"a folder and a file of one node number", on_unknown_volume(file_kind::directory, 42),
          on(file_kind::regular, 7, 42), false},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(sys::same_storage(row.a, row.b), row.same);
-        EXPECT_EQ(sys::same_storage(row.b, row.a), row.same);
-    }
+    expect_same_storage_either_way(cases);
 }
 
 TEST(System, TellsOneNodeOnAVolumeNotToldApartByItsSizeAndWriteTime)
@@ -209,12 +217,6 @@ TEST(System, TellsOneNodeOnAVolumeNotToldApartByItsSizeAndWriteTime)
         identity.write_time = write_time;
         return identity;
     };
-    struct storage_case {
-        const char* name;
-        sys::file_identity a;
-        sys::file_identity b;
-        bool same;
-    };
     const std::vector<storage_case> cases = {
         {"a volume not told, size and time agree", file(false, 315, 900), file(true, 315, 900), true},
         {"neither volume told, size and time agree", file(false, 315, 900), file(false, 315, 900), true},
@@ -223,11 +225,7 @@ TEST(System, TellsOneNodeOnAVolumeNotToldApartByItsSizeAndWriteTime)
         {"neither volume told, sizes differ", file(false, 315, 900), file(false, 316, 900), false},
         {"both volumes told, sizes differ", file(true, 0, 900), file(true, 315, 901), true},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(sys::same_storage(row.a, row.b), row.same);
-        EXPECT_EQ(sys::same_storage(row.b, row.a), row.same);
-    }
+    expect_same_storage_either_way(cases);
 }
 
 TEST(System, TellsFoldersDevicesAndMissingNamesApart)
@@ -264,12 +262,6 @@ TEST(System, TellsFoldersDevicesAndMissingNamesApart)
 TEST(SameStorage, HoldsForOneFileOneBlockDeviceOrOnePipeOnly)
 {
     using kind = sys::file_kind;
-    struct storage_case {
-        const char* name;
-        sys::file_identity a;
-        sys::file_identity b;
-        bool same;
-    };
     const sys::file_identity file{kind::regular, 1, 2, 0};
     const sys::file_identity disk{kind::block_device, 1, 2, 9};
     const sys::file_identity pipe{kind::pipe, 1, 7, 0};
@@ -287,10 +279,7 @@ TEST(SameStorage, HoldsForOneFileOneBlockDeviceOrOnePipeOnly)
         {"one character device", {kind::character_device, 1, 2, 3}, {kind::character_device, 1, 2, 3}, false},
         {"one stream", {kind::stream, 1, 2, 0}, {kind::stream, 1, 2, 0}, false},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        EXPECT_EQ(sys::same_storage(row.a, row.b), row.same);
-    }
+    expect_same_storage_either_way(cases);
 }
 
 TEST(IsStream, HoldsForPipesAndStreamsOnly)
