@@ -159,8 +159,23 @@ bool mask_line_feeds(const char* data, std::size_t size, std::uint64_t* masks)
 #endif
 }
 
+namespace {
+
 // The forms that the processor cannot run come last in each table, and
-// are cut off.
+// are cut off: `more_cut` of them, and the SSE2 form where the start found
+// no SSE2.
+template <typename Form, std::size_t size>
+std::span<const Form> forms_that_run(const Form (&forms)[size], std::size_t more_cut = 0)
+{
+    std::size_t cut = more_cut;
+#if defined(TODO_SSE2_CHOSEN_AT_START)
+    cut += std::size_t{!processor_has_sse2};
+#endif
+    return {forms, size - cut};
+}
+
+} // namespace
+
 std::span<const block_scan_form> block_scan_forms()
 {
     static constexpr block_scan_form forms[] = {
@@ -175,14 +190,11 @@ std::span<const block_scan_form> block_scan_forms()
         {"AVX2", mask_line_feeds_avx2},
 #endif
     };
-    std::size_t runs_here = std::size(forms);
 #if defined(TODO_AVX2_SCAN)
-    runs_here -= std::size_t{!has_avx2};
+    return forms_that_run(forms, std::size_t{!has_avx2});
+#else
+    return forms_that_run(forms);
 #endif
-#if defined(TODO_SSE2_CHOSEN_AT_START)
-    runs_here -= std::size_t{!processor_has_sse2};
-#endif
-    return {forms, runs_here};
 }
 
 std::span<const byte_mask_form> byte_mask_forms()
@@ -196,11 +208,7 @@ std::span<const byte_mask_form> byte_mask_forms()
         {"SSE2", byte_mask_sse2},
 #endif
     };
-    std::size_t runs_here = std::size(forms);
-#if defined(TODO_SSE2_CHOSEN_AT_START)
-    runs_here -= std::size_t{!processor_has_sse2};
-#endif
-    return {forms, runs_here};
+    return forms_that_run(forms);
 }
 
 std::span<const copy_finding_form> copy_finding_forms()
@@ -214,11 +222,7 @@ std::span<const copy_finding_form> copy_finding_forms()
         {"SSE2", copy_chunk_finding_sse2},
 #endif
     };
-    std::size_t runs_here = std::size(forms);
-#if defined(TODO_SSE2_CHOSEN_AT_START)
-    runs_here -= std::size_t{!processor_has_sse2};
-#endif
-    return {forms, runs_here};
+    return forms_that_run(forms);
 }
 
 std::size_t drop_every(char byte, char* data, std::size_t size)
