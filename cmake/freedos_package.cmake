@@ -13,10 +13,7 @@
 # SOURCES.ZIP too, is dated at SOURCE_DATE_EPOCH, in the order of the
 # names, with the folders' own entries (mode 0755) outside; SHA256SUMS
 # then names both .zip files.
-find_program(ZIP zip)
-if(NOT ZIP)
-    message(FATAL_ERROR "zip is missing: apt-get install zip")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/zip_packing.cmake)
 set(stage ${CPACK_TOPLEVEL_DIRECTORY}/freedos)
 set(sources ${CPACK_TOPLEVEL_DIRECTORY}/freedos-sources)
 set(package_id VASKEL)
@@ -26,8 +23,7 @@ foreach(folder IN ITEMS APPINFO BIN DOC/${package_id} SOURCE/${package_id})
 endforeach()
 
 file(READ ${CPACK_TODO_FREEDOS_LSM} text)
-string(REPLACE "\r\n" "\n" text "${text}")
-string(REPLACE "\n" "\r\n" text "${text}")
+todo_with_crlf("${text}" text)
 file(WRITE ${stage}/APPINFO/${package_id}.LSM "${text}")
 set(file_mode OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 file(CHMOD ${stage}/APPINFO/${package_id}.LSM PERMISSIONS ${file_mode})
@@ -63,29 +59,8 @@ endif()
 # Dates every file and folder below `folder` and packs them into `zip`,
 # with entries for the folders where `folder_entries` is true.
 function(todo_pack folder zip folder_entries)
-    file(GLOB_RECURSE entries LIST_DIRECTORIES ${folder_entries} RELATIVE ${folder} ${folder}/*)
-    list(SORT entries)
-    foreach(entry IN LISTS entries)
-        if(IS_DIRECTORY ${folder}/${entry})
-            file(CHMOD ${folder}/${entry} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                                                      WORLD_READ WORLD_EXECUTE)
-        endif()
-    endforeach()
-    execute_process(COMMAND touch -d @$ENV{SOURCE_DATE_EPOCH} -- ${entries}
-        WORKING_DIRECTORY ${folder} RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "cannot date the files of ${zip} at SOURCE_DATE_EPOCH")
-    endif()
-    set(folder_option -D)
-    if(folder_entries)
-        set(folder_option)
-    endif()
-    file(REMOVE ${zip})
-    execute_process(COMMAND ${CMAKE_COMMAND} -E env TZ=UTC ${ZIP} -q -X ${folder_option} ${zip} -- ${entries}
-        WORKING_DIRECTORY ${folder} RESULT_VARIABLE status)
-    if(NOT status EQUAL 0)
-        message(FATAL_ERROR "cannot pack ${zip}")
-    endif()
+    todo_dated_entries(${folder} ${folder} ${folder_entries} entries)
+    todo_zip(${folder} "${entries}" ${zip} ${folder_entries})
 endfunction()
 
 todo_pack(${sources} ${stage}/SOURCE/${package_id}/SOURCES.ZIP false)
